@@ -244,6 +244,29 @@ TEST_F(AnimatedLightsDevice, LakeMirrorsThePictureBelowTheHorizon) {
   EXPECT_GT(Channel(p.at(8, 48), 16), 120) << std::hex << p.at(8, 48);
 }
 
+// The band mirrors the square copy of the picture, 128 << copySize texels a side, not the picture
+// itself: a green copy put in its place shows in the band and nowhere above it.
+TEST_F(AnimatedLightsDevice, LakeBandShowsTheSquareCopyOfThePicture) {
+  auto* light = new FakeLake2D;
+  light->horizon.SetValue(0, nullptr);  // the lower half
+  light->tintAlpha.SetValue(0, nullptr);
+  light->copySize = 0;
+  Start(light);
+  ASSERT_NE(light->pictureCopy.info.texture, nullptr);
+  D3DSURFACE_DESC desc;
+  ASSERT_EQ(light->pictureCopy.info.texture->GetLevelDesc(0, &desc), S_OK);
+  EXPECT_EQ(desc.Width, 128u);
+  EXPECT_EQ(desc.Height, 128u);
+  light->pictureCopy.info.texture.Adopt(Fill(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) -> DWORD { return 0xFF00FF00; }));
+  const lumi_test::Pixels p = Frame(0.0);
+  EXPECT_GT(Channel(p.at(8, 8), 16), 200) << std::hex << p.at(8, 8) << ": the picture above";
+  EXPECT_EQ(Channel(p.at(8, 8), 8), 0) << std::hex << p.at(8, 8);
+  for (UINT y : {34u, 48u, 62u}) {
+    EXPECT_GT(Channel(p.at(8, y), 8), 200) << std::hex << p.at(8, y) << " at row " << std::dec << y;
+    EXPECT_LT(Channel(p.at(8, y), 16), 40) << std::hex << p.at(8, y) << " at row " << std::dec << y;
+  }
+}
+
 // A second set-up makes a bump map of its own from the executable's ripple heights (the document holds
 // none under this light's key): the band still mirrors the picture and now ripples, through a device
 // loss and reset as well.

@@ -314,7 +314,10 @@ void FakeLake2D::FrameMove(double seconds) {
 void FakeLake2D::SetupBumpStages() {
   RenderDevice& d = GetRenderDevice();
   d.SetTexture(0, bumpTexture);
-  d.SetTexture(1, pictureCopy.texture ? pictureCopy.texture : pictureQuad.info.texture);
+  // The mirrored picture is the square copy (its picture, not the quad's own texture, which stays empty);
+  // the picture itself only when no copy could be made.
+  IDirect3DTexture9* copy = pictureCopy.info.texture;
+  d.SetTexture(1, copy ? copy : pictureQuad.info.texture.Get());
   d.ApplyStates(kLakeBumpStages);
   d.ApplyStates(StateSet{"lake bump matrix",
                          {Tss(0, D3DTSS_BUMPENVMAT00, StateFloat(bumpMatrix[0])),

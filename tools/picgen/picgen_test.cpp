@@ -55,6 +55,7 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("fire", 8, 8, {{"gather", "2"}}),
       Request("landscape", 8, 8, {{"palette", "noon"}}),
       Request("landscape", 8, 8, {{"seed", "-1"}}),
+      Request("lakeside", 8, 8, {{"shore", "0.95"}}),
       Request("noise", 8, 8, {{"cells", "0"}}),
       Request("haze", 8, 8, {{"strength", "0.9"}}),
       Request("gradient", 8, 8, {{"from", "12345"}}),
@@ -70,7 +71,7 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
 // the same pixels on every draw, and PNG bytes that decode back to exactly those pixels.
 TEST(PictureKindsTest, EveryKindIsDeterministicAndSurvivesPng) {
   const std::map<std::string, bool> alpha = {
-      {"landscape", false}, {"target", false}, {"gradient", false}, {"noise", false}, {"haze", false},
+      {"landscape", false}, {"lakeside", false}, {"target", false}, {"gradient", false}, {"noise", false}, {"haze", false},
       {"flame", true},      {"fire", true},      {"fireplace", false}, {"glyphs", true},  {"lens", true},      {"shadow", true},
       {"body", false},      {"wing", true},    {"clockface", true}, {"hand", true},    {"leaf", true},
       {"sprite", true},     {"bolt", true},
@@ -284,6 +285,49 @@ TEST(PictureKindsTest, LandscapesDifferBySeedAndPalette) {
   std::vector<uint8_t> base = DrawPicture(Request("landscape", 80, 45)).Bytes();
   EXPECT_NE(base, DrawPicture(Request("landscape", 80, 45, {{"seed", "2"}})).Bytes());
   EXPECT_NE(base, DrawPicture(Request("landscape", 80, 45, {{"palette", "night"}})).Bytes());
+}
+
+// The lakeside's land ends on a straight shoreline at the share asked for: every column's last row
+// above it is land, darker than the sky, and below it the water mirrors the rows above, so that the
+// brightness down the water follows the brightness up from the shore. The sun's rim fades over pixels.
+TEST(PictureKindsTest, LakesideStandsOnAStraightShorelineAndTheWaterMirrorsIt) {
+  auto luma = [](const Rgba& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; };
+  for (const char* share : {"0.6", "0.65", "0.7"}) {
+    SCOPED_TRACE(share);
+    const Picture p = DrawPicture(Request("lakeside", 400, 250, {{"palette", "dusk"}, {"shore", share}}));
+    const int shore = static_cast<int>(std::lround(std::atof(share) * 250));
+    for (int x = 0; x < 400; ++x) ASSERT_LT(luma(p.At(x, shore - 1)), luma(p.At(x, 0)) + 0.05) << x;
+    // Rows up from the shore against rows down from it, as column means, over a fifth of the height.
+    std::vector<double> up, down;
+    for (int k = 0; k < 50; ++k) {
+      double a = 0, b = 0;
+      for (int x = 0; x < 400; ++x) a += luma(p.At(x, shore - 1 - k)), b += luma(p.At(x, shore + k));
+      up.push_back(a), down.push_back(b);
+    }
+    double mu = 0, md = 0;
+    for (int k = 0; k < 50; ++k) mu += up[k] / 50, md += down[k] / 50;
+    double suv = 0, su = 0, sd = 0;
+    for (int k = 0; k < 50; ++k)
+      suv += (up[k] - mu) * (down[k] - md), su += (up[k] - mu) * (up[k] - mu), sd += (down[k] - md) * (down[k] - md);
+    EXPECT_GT(suv / std::sqrt(su * sd), 0.9) << "the water mirrors the land and sky above the shore";
+  }
+  // The sun: along its row, from its brightest pixel outwards, more than two pixels lie between the
+  // sun's colour and the sky's beside it.
+  const Picture p = DrawPicture(Request("lakeside", 800, 500, {{"palette", "dusk"}}));
+  double brightest = 0, cx = 0, cy = 0, n = 0;
+  for (int y = 0; y < 325; ++y)
+    for (int x = 0; x < 800; ++x) brightest = std::max(brightest, luma(p.At(x, y)));
+  for (int y = 0; y < 325; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (luma(p.At(x, y)) > brightest - 0.01) cx += x, cy += y, ++n;
+  const int sx = static_cast<int>(cx / n), sy = static_cast<int>(cy / n);  // the sun's centre
+  const double inside = luma(p.At(sx, sy)), outside = luma(p.At(std::min(799, sx + 60), sy));
+  int rim = 0;
+  for (int x = sx; x < std::min(800, sx + 60); ++x) {
+    const double l = luma(p.At(x, sy));
+    rim += l < inside - 0.1 * (inside - outside) && l > outside + 0.3 * (inside - outside);
+  }
+  EXPECT_GT(rim, 2) << "pixels of the sun's rim";
 }
 
 }  // namespace

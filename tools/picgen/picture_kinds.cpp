@@ -109,9 +109,8 @@ struct Palette {
   uint32_t skyTop, skyHorizon, sun, far, near, water;
 };
 
-Picture Landscape(const PictureRequest& r) {
-  Options o(r, {"seed", "palette"});
-  const uint32_t seed = o.Seed();
+// The palette the request's "palette" option names (day when it names none).
+const Palette& PaletteOf(const Options& o, bool* night) {
   static const std::map<std::string, Palette> palettes = {
       {"dawn", {0x2b3a67, 0xf6a96b, 0xfff1c1, 0x6b5b7b, 0x2f3e46, 0x3b4a6b}},
       {"day", {0x2f6fc6, 0xbfe3ff, 0xfffbe8, 0x6c8ea0, 0x3d6b35, 0x2d5f8a}},
@@ -121,38 +120,59 @@ Picture Landscape(const PictureRequest& r) {
   const std::string* name = o.Find("palette");
   auto it = palettes.find(name ? *name : "day");
   if (it == palettes.end()) throw PictureRequestError("palette=" + *name + ": dawn, day, dusk or night");
-  const Palette& pal = it->second;
-  const bool night = it->first == "night";
+  *night = it->first == "night";
+  return it->second;
+}
+
+// The sky from `top` at the top edge to `low` at row `horizon`, and stars above it at night.
+void DrawSky(Picture& p, const Rgba& top, const Rgba& low, double horizon, bool night, uint32_t seed) {
+  EachPixel(p, [&](int x, int y) { p.Set(x, y, Mix(top, low, std::pow((y + 0.5) / horizon, 1.4))); });
+  if (!night) return;
+  const double s = std::min(p.width(), p.height());
+  for (int i = 0; i < 400; ++i) {
+    double sx = Unit(Hash(i, 1, seed)) * p.width(), sy = Unit(Hash(i, 2, seed)) * horizon;
+    p.Disc(sx, sy, 0.4 + 1.2 * Unit(Hash(i, 3, seed)) * s / 1000, RgbHex(0xffffff));
+  }
+}
+
+// A glow of four radii around the sun's place.
+void DrawSunGlow(Picture& p, double sunX, double sunY, double sunR, const Rgba& glow) {
+  EachPixel(p, [&](int x, int y) {
+    double d = std::hypot(x + 0.5 - sunX, y + 0.5 - sunY) / (4 * sunR);
+    if (d < 1) p.Blend(x, y, glow, 0.45 * (1 - d) * (1 - d));
+  });
+}
+
+// A range of hills: its ridge line `height` * ridge noise above `base`, filled down to row `bottom`.
+void DrawRidgeLayer(Picture& p, double base, double height, double scale, uint32_t salt, const Rgba& colour,
+                    double bottom) {
+  const double s = std::min(p.width(), p.height());
+  for (int x = 0; x < p.width(); ++x) {
+    double ridge = base - height * Ridge((x + 0.5) / s * scale, salt);
+    for (int y = std::max(0, static_cast<int>(ridge)); y < std::min(p.height(), static_cast<int>(bottom)); ++y)
+      p.Blend(x, y, colour, std::clamp(y + 1 - ridge, 0.0, 1.0));
+  }
+}
+
+Picture Landscape(const PictureRequest& r) {
+  Options o(r, {"seed", "palette"});
+  const uint32_t seed = o.Seed();
+  bool night = false;
+  const Palette& pal = PaletteOf(o, &night);
 
   Picture p(r.width, r.height, false);
   const double w = r.width, h = r.height, s = std::min(w, h);
   const double horizon = 0.62 * h, shore = 0.74 * h;
   const Rgba top = RgbHex(pal.skyTop), low = RgbHex(pal.skyHorizon);
-  EachPixel(p, [&](int x, int y) { p.Set(x, y, Mix(top, low, std::pow((y + 0.5) / horizon, 1.4))); });
-  if (night) {
-    for (int i = 0; i < 400; ++i) {
-      double sx = Unit(Hash(i, 1, seed)) * w, sy = Unit(Hash(i, 2, seed)) * horizon;
-      p.Disc(sx, sy, 0.4 + 1.2 * Unit(Hash(i, 3, seed)) * s / 1000, RgbHex(0xffffff));
-    }
-  }
+  DrawSky(p, top, low, horizon, night, seed);
   // Sun or moon with a glow; a disc, so that a stretched picture shows at once.
   const double sunX = (0.2 + 0.6 * Unit(Hash(7, 7, seed))) * w, sunY = 0.33 * h, sunR = 0.07 * s;
   Rgba glow = RgbHex(pal.sun);
-  EachPixel(p, [&](int x, int y) {
-    double d = std::hypot(x + 0.5 - sunX, y + 0.5 - sunY) / (4 * sunR);
-    if (d < 1) p.Blend(x, y, glow, 0.45 * (1 - d) * (1 - d));
-  });
+  DrawSunGlow(p, sunX, sunY, sunR, glow);
   p.Disc(sunX, sunY, sunR, glow);
 
-  auto layer = [&](double base, double height, double scale, uint32_t salt, const Rgba& colour, double bottom) {
-    for (int x = 0; x < p.width(); ++x) {
-      double ridge = base - height * Ridge((x + 0.5) / s * scale, seed * 31 + salt);
-      for (int y = std::max(0, static_cast<int>(ridge)); y < std::min(p.height(), static_cast<int>(bottom)); ++y)
-        p.Blend(x, y, colour, std::clamp(y + 1 - ridge, 0.0, 1.0));
-    }
-  };
-  layer(horizon, 0.24 * h, 3.0, 1, Mix(RgbHex(pal.far), low, 0.25), shore);
-  layer(shore, 0.16 * h, 5.0, 2, RgbHex(pal.near), shore + 1);
+  DrawRidgeLayer(p, horizon, 0.24 * h, 3.0, seed * 31 + 1, Mix(RgbHex(pal.far), low, 0.25), shore);
+  DrawRidgeLayer(p, shore, 0.16 * h, 5.0, seed * 31 + 2, RgbHex(pal.near), shore + 1);
 
   // The lake: the sky mirrored, darkened towards the viewer, with ripple lines.
   const Rgba water = RgbHex(pal.water);
@@ -165,6 +185,43 @@ Picture Landscape(const PictureRequest& r) {
       if (ripple > 0.93) c = Mix(c, glow, 0.25 * (1 - depth));
       p.Set(x, y, c);
     }
+  }
+  return p;
+}
+
+// A still lake under hills at dusk or any palette's time: the sky, a low sun with a soft rim, far and near
+// hills standing on a straight shoreline at the share `shore` of the height, and below it open water
+// that mirrors them, darker towards the viewer. Every row of land lies above the shoreline.
+Picture Lakeside(const PictureRequest& r) {
+  Options o(r, {"seed", "palette", "shore"});
+  const uint32_t seed = o.Seed();
+  bool night = false;
+  const Palette& pal = PaletteOf(o, &night);
+  const double share = o.Real("shore", 0.65, 0.2, 0.9);
+
+  Picture p(r.width, r.height, false);
+  const double w = r.width, h = r.height, s = std::min(w, h);
+  const int shore = std::max(1, std::min(r.height - 1, static_cast<int>(std::lround(share * h))));
+  const Rgba top = RgbHex(pal.skyTop), low = RgbHex(pal.skyHorizon);
+  DrawSky(p, top, low, shore, night, seed);
+  // The sun low over the hills, where the water mirrors it; its rim fades over a quarter of its radius.
+  const double sunR = 0.06 * s;
+  const double sunX = (0.3 + 0.4 * Unit(Hash(7, 7, seed))) * w, sunY = std::max(1.5 * sunR, shore - 0.2 * h);
+  const Rgba glow = RgbHex(pal.sun);
+  DrawSunGlow(p, sunX, sunY, sunR, glow);
+  EachPixel(p, [&](int x, int y) {
+    const double d = std::hypot(x + 0.5 - sunX, y + 0.5 - sunY);
+    if (d < 1.05 * sunR) p.Blend(x, y, glow, 1 - SmoothStep(0.8 * sunR, 1.05 * sunR, d));
+  });
+  DrawRidgeLayer(p, shore, 0.18 * h, 3.0, seed * 31 + 1, Mix(RgbHex(pal.far), low, 0.3), shore);
+  DrawRidgeLayer(p, shore, 0.08 * h, 6.0, seed * 31 + 2, RgbHex(pal.near), shore);
+
+  // The water: row shore + k mirrors row shore - 1 - k, darkened and tinted towards the viewer.
+  const Rgba water = RgbHex(pal.water);
+  for (int y = shore; y < r.height; ++y) {
+    const double depth = (y + 0.5 - shore) / (h - shore);
+    const int mirrored = std::max(0, 2 * shore - 1 - y);
+    for (int x = 0; x < r.width; ++x) p.Set(x, y, Mix(p.At(x, mirrored), water, 0.2 + 0.45 * depth));
   }
   return p;
 }
@@ -445,7 +502,7 @@ Picture Shadow(const PictureRequest& r) {
 
 const std::map<std::string, std::function<Picture(const PictureRequest&)>>& Kinds() {
   static const std::map<std::string, std::function<Picture(const PictureRequest&)>> kinds = {
-      {"landscape", Landscape}, {"target", Target}, {"gradient", Gradient}, {"noise", Noise}, {"haze", Haze},
+      {"landscape", Landscape}, {"lakeside", Lakeside}, {"target", Target}, {"gradient", Gradient}, {"noise", Noise}, {"haze", Haze},
       {"flame", Flame},         {"fire", Fire},           {"fireplace", Fireplace}, {"glyphs", Glyphs}, {"lens", Lens},         {"shadow", Shadow},
       {"body", ButterflyBodyPicture}, {"wing", WingPicture}, {"clockface", ClockFacePicture},
       {"hand", ClockHandPicture}, {"leaf", LeafPicture},

@@ -2,6 +2,9 @@
 // procedurally and deterministically (the same request gives the same pixels on every run).
 //
 //   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake
+//   lakeside   seed=N palette=... shore=F            sky, a low soft-rimmed sun, hills standing on a
+//                                                    straight shoreline at the share F of the height
+//                                                    (0.2..0.9, 0.65), open water below mirroring them
 //   target     from=RRGGBB to=RRGGBB                 square checker, centred circle, coloured corners and a
 //                                                    frame: shows at a glance how a picture was placed
 //   gradient   from=RRGGBB to=RRGGBB angle=DEG       linear gradient (0: left to right, 90: top to bottom)

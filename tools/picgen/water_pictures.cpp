@@ -39,11 +39,16 @@ void OnlyOptions(const PictureRequest& r, std::initializer_list<const char*> all
       throw PictureRequestError("picture kind " + r.kind + " takes no option " + o.first);
 }
 
-// Crossing sine ripples with whole wave numbers, so that the field tiles; 0..1.
-double RippleHeight(double u, double v, uint32_t seed) {
+// Crossing sine ripples with whole wave numbers, so that the field tiles; 0..1. With streaks, the waves
+// run across the picture: from streaks / 2 to streaks of them down its height, at most two across it.
+double RippleHeight(double u, double v, uint32_t seed, int streaks) {
   double sum = 0, total = 0;
   for (uint32_t k = 0; k < 7; ++k) {
-    const int fu = 1 + static_cast<int>(Rand(k, 1, seed) * 6), fv = static_cast<int>(Rand(k, 2, seed) * 7) - 3;
+    int fu = 1 + static_cast<int>(Rand(k, 1, seed) * 6), fv = static_cast<int>(Rand(k, 2, seed) * 7) - 3;
+    if (streaks) {
+      fu = static_cast<int>(Rand(k, 1, seed) * 5) - 2;
+      fv = streaks / 2 + static_cast<int>(Rand(k, 2, seed) * (streaks - streaks / 2 + 1));
+    }
     const double amplitude = 1.0 / (1 + k * 0.4), phase = 2 * kPi * Rand(k, 3, seed);
     sum += amplitude * std::sin(2 * kPi * (fu * u + fv * v) + phase);
     total += amplitude;
@@ -56,13 +61,14 @@ double RippleHeight(double u, double v, uint32_t seed) {
 }  // namespace
 
 Picture RipplePicture(const PictureRequest& r) {
-  OnlyOptions(r, {"seed", "normals"});
+  OnlyOptions(r, {"seed", "normals", "streaks"});
   const uint32_t seed = static_cast<uint32_t>(IntOption(r, "seed", 1, 0, 0x7FFFFFFF));
   const long normals = IntOption(r, "normals", 0, 1, 100);
+  const int streaks = static_cast<int>(IntOption(r, "streaks", 0, 2, 128));
   const int w = r.width, h = r.height;
   std::vector<double> height(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) height[static_cast<size_t>(y) * w + x] = RippleHeight((x + 0.5) / w, (y + 0.5) / h, seed);
+    for (int x = 0; x < w; ++x) height[static_cast<size_t>(y) * w + x] = RippleHeight((x + 0.5) / w, (y + 0.5) / h, seed, streaks);
   Picture p(w, h, false);
   auto at = [&](int x, int y) { return height[static_cast<size_t>((y + h) % h) * w + (x + w) % w]; };
   for (int y = 0; y < h; ++y)

@@ -5,7 +5,9 @@
 //   ripple  seed=N normals=A       grey height field of crossing ripples that tiles in both directions;
 //                                  with normals=A (1..100) the picture is instead its normal map at that
 //                                  amplitude: x in red, y in green, around 0.5 (a .dds file keeps red and
-//                                  green as the signed offsets of a bump map)
+//                                  green as the signed offsets of a bump map); streaks=N (2..128)
+//                                  turns the ripples into waves across the picture, N/2 to N of them
+//                                  down its height
 #pragma once
 
 #include "picgen/picture_kinds.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -653,6 +654,79 @@ TEST_F(ButterflySlide, ButterfliesAreBigEnoughToSeeAt1920x1080) {
   ASSERT_GE(spans.size(), 8u) << "butterflies seen";
   std::sort(spans.begin(), spans.end());
   EXPECT_GE(spans[spans.size() / 2], 40u) << "the median butterfly's span in pixels, of " << spans.size();
+}
+
+// The mirror lake as a 1920 x 1080 screen shows it in Fill, the program's default: the light's horizon
+// lies on the picture's own shoreline, so that no hill is cut off by the lake and left as an island, and
+// the rippled reflection still reads as the land and sun above it, mirrored.
+using MirrorLakeSlide = ButterflySlide;
+
+double Luma(DWORD c) { return 0.3 * ((c >> 16) & 0xFF) + 0.59 * ((c >> 8) & 0xFF) + 0.11 * (c & 0xFF); }
+
+// Over every fourth column, rows y + k below the line against rows y - 1 - k above it (mirrored) and
+// against rows y - rows + k above it (the same strip unturned), k < rows: the mean difference of the
+// mirrored pairs over that of the unturned ones. Well below 1 where the picture is mirrored about y.
+double MirrorMismatch(const lumi_test::Pixels& p, UINT y, UINT rows) {
+  double mirrored = 0, unturned = 0;
+  for (UINT k = 0; k < rows; ++k)
+    for (UINT x = 0; x < p.width; x += 4) {
+      const double below = Luma(p.at(x, y + k));
+      mirrored += std::fabs(below - Luma(p.at(x, y - 1 - k)));
+      unturned += std::fabs(below - Luma(p.at(x, y - rows + k)));
+    }
+  return mirrored / std::max(unturned, 1.0);
+}
+
+// Pearson correlation of the pixels' brightness in rows y + k against rows y - 1 - k, k < rows.
+double MirrorCorrelation(const lumi_test::Pixels& p, UINT y, UINT rows) {
+  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (UINT k = 0; k < rows; ++k)
+    for (UINT x = 0; x < p.width; x += 2) {
+      const double a = Luma(p.at(x, y + k)), b = Luma(p.at(x, y - 1 - k));
+      n += 1, sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b;
+    }
+  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+  return va > 0 && vb > 0 ? (sab - sa * sb / n) / std::sqrt(va * vb) : 0;
+}
+
+TEST_F(MirrorLakeSlide, TheLakesHorizonLiesOnThePicturesShorelineAndTheReflectionReadsAsOne) {
+  double t = 0;
+  const int index = PlayAlone(u"Mirror lake", t);
+  ASSERT_GE(index, 0);
+  host_->SetPicturePosition(2);  // Fill, the program's default
+  auto* lake = dynamic_cast<FakeLake2D*>(host_->Root()->slides[index]->picture.Get());
+  ASSERT_NE(lake, nullptr);
+  ASSERT_TRUE(Frame(t += 0.5));
+  const lumi_test::Pixels lit = g_demoFrame;
+  ASSERT_EQ(lit.width, 1920u);
+  ASSERT_EQ(lit.height, 1080u);
+  // The horizon's row on the screen: the picture fills the width or the height and is centred.
+  const double pw = lake->pictureQuad.info.width, ph = lake->pictureQuad.info.height;
+  ASSERT_GT(pw * ph, 0);
+  const double scale = std::max(lit.width / pw, lit.height / ph);
+  const UINT horizon = static_cast<UINT>(std::lround((lit.height - ph * scale) / 2 + ph * (1 - lake->HorizonShare()) * scale));
+  ASSERT_GT(horizon, 100u);
+  ASSERT_LT(horizon + 100, lit.height);
+
+  // The picture alone (the lake's band taken away by a horizon at the bottom): its land ends on the
+  // horizon's row and its water below mirrors it, which it does not when hills run on below the row.
+  const UINT value = lake->horizon.GetValue();
+  lake->horizon.Change(100);
+  ASSERT_TRUE(Frame(t));
+  const lumi_test::Pixels bare = g_demoFrame;
+  lake->horizon.Change(value);
+  const double shoreline = MirrorMismatch(bare, horizon, 120);
+  EXPECT_LT(shoreline, 0.35) << "the picture's own mirror mismatch about the horizon's row " << horizon;
+
+  // With the lake: the rows below the horizon, rippled, still follow the rows above it, mirrored.
+  double least = 1;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(Frame(t += 0.7));
+    least = std::min(least, MirrorCorrelation(g_demoFrame, horizon, std::min(lit.height - horizon, 300u)));
+  }
+  EXPECT_GT(least, 0.8) << "the least correlation of the reflection with the land above, of three frames";
+  std::printf("[ numbers  ] horizon row %u: picture's mirror mismatch %.3f, reflection correlation %.3f\n", horizon,
+              shoreline, least);
 }
 
 }  // namespace
