@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -361,6 +362,39 @@ TEST(PictureKindsTest, SpriteSheetsHoldOneShapeAFrameAndRejectUnknownShapes) {
   EXPECT_FLOAT_EQ(fish.At(24, 16).g, fish.At(24, 16).r * 128.0f / 255.0f);
   EXPECT_THROW(DrawPicture(Request("sprite", 8, 8, {{"shape", "cube"}})), PictureRequestError);
   EXPECT_THROW(DrawPicture(Request("sprite", 8, 8, {{"frames", "9"}})), PictureRequestError);
+}
+
+// The flash's branches run into its frame's top and bottom; the spark is the same flash fading out there.
+TEST(PictureKindsTest, SparkIsTheFlashFadingOutAtItsFramesTopAndBottom) {
+  const Picture flash = DrawPicture(Request("sprite", 256, 64, {{"shape", "flash"}, {"frames", "4"}}));
+  const Picture spark = DrawPicture(Request("sprite", 256, 64, {{"shape", "spark"}, {"frames", "4"}}));
+  float flashEdge = 0, sparkEdge = 0;
+  for (int x = 0; x < 256; ++x)
+    for (int y : {0, 63}) {
+      flashEdge = std::max(flashEdge, flash.At(x, y).a);
+      sparkEdge = std::max(sparkEdge, spark.At(x, y).a);
+    }
+  EXPECT_GT(flashEdge, 0.5f);
+  EXPECT_LT(sparkEdge, 0.01f);
+  for (int x = 0; x < 256; ++x) EXPECT_FLOAT_EQ(spark.At(x, 32).a, flash.At(x, 32).a) << "the middle is the flash's";
+}
+
+// The bolt's glow is laid out as the bolt strip: a band in each half, fading out toward the half's top and
+// bottom and toward the strip's two ends, even along the middle part that segments repeat.
+TEST(PictureKindsTest, BeamIsABandAHalfWithTheBoltStripsEndCaps) {
+  const Picture beam = DrawPicture(Request("sprite", 128, 128, {{"shape", "beam"}}));
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half);
+    const int top = half * 64, middle = top + 32;
+    EXPECT_GT(beam.At(64, middle).a, 0.95f);
+    EXPECT_LT(beam.At(64, top).a, 0.01f);
+    EXPECT_LT(beam.At(64, top + 63).a, 0.01f);
+    EXPECT_GT(beam.At(64, middle - 16).a, 0.3f) << "fades, does not stop";
+    EXPECT_LT(beam.At(64, middle - 16).a, 0.7f);
+    EXPECT_LT(beam.At(0, middle).a, 0.01f);
+    EXPECT_LT(beam.At(127, middle).a, 0.01f);
+    for (int x = 26; x < 102; ++x) EXPECT_FLOAT_EQ(beam.At(x, middle).a, beam.At(64, middle).a) << x;
+  }
 }
 
 // The fish item mirrors the sprite of a fish that swims left, so the picture must face right: the tail

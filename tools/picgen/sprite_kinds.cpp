@@ -88,6 +88,20 @@ double Flash(double u, double v, int frame) {
   return Soft(best - 0.03, 0.05) + 0.5 * Soft(best - 0.12, 0.1);
 }
 
+// The flash's spark fading out toward the top and bottom of its frame, where the flash's branches run
+// into the frame's edges: drawn large, its sprite ends softly instead of in a straight cut.
+double Spark(double u, double v, int frame) { return Flash(u, v, frame) * (1 - SmoothStep(0.4, 0.95, std::fabs(v))); }
+
+// The glow of a bolt strip, laid out as the strip is: in each half of the frame (the strip's two
+// variants) a band brightest on its middle line and fading out toward the half's top and bottom, with
+// the strip's end caps (the first and last 0.195 of the width), so that segments drawn end to end glow
+// as one and the chain's two ends fade out.
+double Beam(double u, double v, int) {
+  const double along = (u + 1) / 2, across = std::fabs(2 * std::fabs(v) - 1);
+  const double cap = SmoothStep(0.0, 0.195, std::min(along, 1 - along));
+  return cap * std::pow(std::cos(kPi / 2 * std::min(1.0, across)), 2);
+}
+
 }  // namespace
 
 Picture DrawSprite(const PictureRequest& r) {
@@ -97,11 +111,12 @@ Picture DrawSprite(const PictureRequest& r) {
   if (!shapeName) shapeName = &sparkle;
   static const std::pair<const char*, Shape> shapes[] = {
       {"fish", Fish},   {"bird", Bird}, {"ghost", Ghost},   {"sparkle", Sparkle}, {"ray", Ray},
-      {"drop", Drop},   {"puff", Puff}, {"flower", Flower}, {"blade", Blade},     {"flash", Flash}};
+      {"drop", Drop},   {"puff", Puff}, {"flower", Flower}, {"blade", Blade},     {"flash", Flash},
+      {"spark", Spark}, {"beam", Beam}};
   Shape shape = nullptr;
   for (const auto& s : shapes)
     if (shapeName && *shapeName == s.first) shape = s.second;
-  if (!shape) throw PictureRequestError("sprite needs shape=fish|bird|ghost|sparkle|ray|drop|puff|flower|blade|flash");
+  if (!shape) throw PictureRequestError("sprite needs shape=fish|bird|ghost|sparkle|ray|drop|puff|flower|blade|flash|spark|beam");
   long frames = 1;
   if (const std::string* f = Option(r, "frames")) {
     char* end = nullptr;

@@ -166,6 +166,25 @@ TEST_F(GlowEffectTest, ScreenGlowBrightensTheSceneAroundTheSpritesOnly) {
   }
 }
 
+// A picture keeps its colour where it is transparent: the screen glow follows the glow texture's alpha,
+// not its colour, so a sprite whose texels are white but transparent lights nothing and half-covering
+// ones light half as much as opaque ones.
+TEST_F(GlowEffectTest, ScreenGlowFollowsTheGlowTexturesCoverage) {
+  const struct {
+    DWORD texel;
+    int red;
+  } cases[] = {{0x00FFFFFF, 0x40}, {0x80FFFFFF, 0xA0}, {0xFFFFFFFF, 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texel);
+    objects.clear();
+    MakeGlow(1, c.texel);
+    const lumi_test::Pixels frame = Frame();
+    // Screen of the grey scene (0.25) with red at the texel's coverage: 1 - 0.75 (1 - alpha).
+    EXPECT_NEAR(Red(frame.at(48, 48)), c.red, 6);
+    EXPECT_NEAR(Green(frame.at(48, 48)), 0x40, 6);
+  }
+}
+
 TEST_F(GlowEffectTest, OverlappingGlowsKeepTheBrightestValue) {
   MakeGlow(1, 0xFF808080);
   Frame();

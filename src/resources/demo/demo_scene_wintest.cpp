@@ -729,4 +729,113 @@ TEST_F(MirrorLakeSlide, TheLakesHorizonLiesOnThePicturesShorelineAndTheReflectio
               shoreline, least);
 }
 
+// "Sparks at night" on a 1920 x 1080 screen in Fill, the program's default: the bolt's glow and the
+// discharge's glow fade out toward the edges of their quads instead of ending there in a hard line.
+
+// How much a pixel differs between two frames: the largest change of a colour channel.
+int ChannelChange(DWORD a, DWORD b) {
+  int d = 0;
+  for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
+  return d;
+}
+
+// Where the picture lies on a frame in Fill: picture pixel (x, y) is screen pixel (left + x s, top + y s).
+struct FilledPicture {
+  FilledPicture(const DemoSlide& slide, UINT width, UINT height)
+      : scale(std::max(static_cast<double>(width) / slide.width, static_cast<double>(height) / slide.height)),
+        left((width - slide.width * scale) / 2),
+        top((height - slide.height * scale) / 2) {}
+  double scale, left, top;
+};
+
+class SparksAtNight : public ButterflySlide {  // the same 1920 x 1080 screen
+ protected:
+  // Plays the slide in Fill until it is past its fade-in; the render object of the named item, null when
+  // the slide or the item of that type is missing.
+  template <class Object>
+  const Object* PlayWith(const char16_t* itemName) {
+    index_ = PlayAlone(u"Sparks at night", t_);
+    if (index_ < 0) return nullptr;
+    host_->SetPicturePosition(2);
+    return dynamic_cast<const Object*>(ObjectNamed(index_, itemName));
+  }
+  // The frame `later` seconds on and how much each of its pixels differs from the frame without `object`.
+  std::vector<int> ChangeMadeBy(const DS_ABObj* object, double later) {
+    Frame(t_ += later);
+    const lumi_test::Pixels drawn = g_demoFrame, without = BarePicture(index_, t_, object);
+    std::vector<int> change(drawn.argb.size());
+    for (size_t i = 0; i < change.size(); ++i) change[i] = ChannelChange(drawn.argb[i], without.argb[i]);
+    return change;
+  }
+
+  const FilledPicture picture{DemoSlideNamed(u"Sparks at night"), 1920, 1080};
+  int index_ = -1;
+  double t_ = 0;
+};
+
+// Across each segment of the bolt (along its side axis through the segment's centre, a screen pixel a
+// step) the bolt's light falls off gradually toward the quad's long edges: no step between neighbouring
+// pixels near an edge, where a glow that covers the whole quad stops at once.
+TEST_F(SparksAtNight, BoltFadesOutAcrossItsRibbon) {
+  const DS_GlowingObj* bolt = PlayWith<DS_GlowingObj>(u"Bolt");
+  ASSERT_NE(bolt, nullptr);
+  std::vector<int> edgeSteps;
+  int brightest = 0;
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<int> change = ChangeMadeBy(bolt, 0.7);
+    ASSERT_EQ(change.size(), 1920u * 1080u);
+    for (UINT k = 0; k < bolt->DrawnCount(); ++k) {
+      const Particle& p = *bolt->particles[k];
+      const double h = std::fabs(p.halfHeight), step = 1 / picture.scale;
+      int previous = -1, edgeStep = 0;
+      for (double s = -1.4 * h; s <= 1.4 * h; s += step) {
+        const double x = picture.left + (p.centre.x + s * p.axisY.x) * picture.scale;
+        const double y = picture.top + (p.centre.y + s * p.axisY.y) * picture.scale;
+        if (x < 0 || y < 0 || x >= 1920 || y >= 1080) continue;
+        const int c = change[static_cast<size_t>(y) * 1920 + static_cast<size_t>(x)];
+        brightest = std::max(brightest, c);
+        if (previous >= 0 && std::fabs(s) > 0.8 * h && std::fabs(s) < 1.2 * h)
+          edgeStep = std::max(edgeStep, std::abs(c - previous));
+        previous = c;
+      }
+      edgeSteps.push_back(edgeStep);
+    }
+  }
+  ASSERT_GE(edgeSteps.size(), 12u);
+  EXPECT_GT(brightest, 100) << "the bolt shows";
+  std::sort(edgeSteps.begin(), edgeSteps.end());
+  EXPECT_LT(edgeSteps[edgeSteps.size() / 2], 16)
+      << "median over the segments of the largest step between neighbouring pixels near the quad's edges; "
+      << "the largest " << edgeSteps.back();
+}
+
+// The discharge's glow has no hard horizontal cut: in the rows around its quad's top and bottom edges the
+// discharge's light changes little from one row to the next, in every column of the quad.
+TEST_F(SparksAtNight, DischargeGlowFadesOutAtItsTopAndBottom) {
+  const DS_SpriteArrayObj* discharge = PlayWith<DS_SpriteArrayObj>(u"Discharge");
+  ASSERT_NE(discharge, nullptr);
+  int worst = 0, brightest = 0;
+  for (int round = 0; round < 4; ++round) {
+    const std::vector<int> change = ChangeMadeBy(discharge, 0.35);
+    ASSERT_EQ(change.size(), 1920u * 1080u);
+    const QuadBounds& quad = discharge->Bounds();
+    ASSERT_FALSE(quad.empty);
+    const int left = static_cast<int>(picture.left + quad.low.x * picture.scale);
+    const int right = static_cast<int>(picture.left + quad.high.x * picture.scale);
+    const int edges[] = {static_cast<int>(picture.top + quad.low.y * picture.scale),
+                         static_cast<int>(picture.top + quad.high.y * picture.scale)};
+    ASSERT_GT(right - left, 100);
+    for (int x = std::max(left, 0); x <= right && x < 1920; ++x) {
+      for (int y = edges[0]; y <= edges[1]; ++y)
+        if (y >= 0 && y < 1080) brightest = std::max(brightest, change[static_cast<size_t>(y) * 1920 + x]);
+      for (int edge : edges)
+        for (int y = std::max(edge - 6, 1); y <= edge + 6 && y < 1080; ++y)
+          worst = std::max(worst, std::abs(change[static_cast<size_t>(y) * 1920 + x] -
+                                           change[static_cast<size_t>(y - 1) * 1920 + x]));
+    }
+  }
+  EXPECT_GT(brightest, 100) << "the discharge shows";
+  EXPECT_LT(worst, 16) << "the largest change from one row to the next around the quad's top and bottom";
+}
+
 }  // namespace

@@ -35,6 +35,14 @@ float4 SpriteColor(SpritePixel p) : COLOR0 {
   return tex2D(Sprite, p.uv) * p.color;
 }
 
+// Into the glow target the colour weighted by its coverage: a picture keeps its colour where it is
+// transparent, and "Blend_Screen" reads the target's colour alone, so unweighted every sprite's whole
+// quad would glow.
+float4 GlowCover(SpritePixel p) : COLOR0 {
+  float4 c = tex2D(Sprite, p.uv) * p.color;
+  return float4(c.rgb * c.a, c.a);
+}
+
 // Screen: 1 - (1 - scene)(1 - glow) = glow (1 - scene) + scene, with the blender's INVDESTCOLOR and ONE.
 float4 ScreenGlow(float2 uv : TEXCOORD0) : COLOR0 {
   return float4(tex2D(Glow, uv).rgb * BlendColor.rgb * BlendColor.a, 1.0);
@@ -53,7 +61,7 @@ technique Blend_Max {
     BlendOp = MAX;
     SrcBlend = ONE;
     DestBlend = ONE;
-    PixelShader = compile ps_2_0 SpriteColor();
+    PixelShader = compile ps_2_0 GlowCover();
   }
 }
 
