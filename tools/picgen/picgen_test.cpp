@@ -148,6 +148,23 @@ TEST(PictureKindsTest, TargetCircleIsRoundAndCornersAreMarked) {
   }
 }
 
+// The frame is a 50th of the shorter side by default, as wide as asked, or left out with frame=0.
+TEST(PictureKindsTest, TargetFrameIsAsWideAsAsked) {
+  const struct {
+    const char* frame;  // null: the default
+    int width;
+  } cases[] = {{nullptr, 4}, {"10", 10}, {"0", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame ? c.frame : "default");
+    std::map<std::string, std::string> options;
+    if (c.frame) options["frame"] = c.frame;
+    Picture p = DrawPicture(Request("target", 200, 300, options));
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(Rgb(p, x, 150) == 0xf0f0f0u, x < c.width) << x;
+    EXPECT_EQ(Rgb(p, 199, 150) == 0xf0f0f0u, c.width > 0);
+  }
+  EXPECT_THROW(DrawPicture(Request("target", 8, 8, {{"frame", "-1"}})), PictureRequestError);
+}
+
 TEST(PictureKindsTest, GradientRunsAlongItsAngle) {
   Picture across = DrawPicture(Request("gradient", 100, 50, {{"from", "000000"}, {"to", "ff0000"}}));
   EXPECT_LT(across.At(0, 25).r, 0.02f);

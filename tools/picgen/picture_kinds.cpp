@@ -227,7 +227,7 @@ Picture Lakeside(const PictureRequest& r) {
 }
 
 Picture Target(const PictureRequest& r) {
-  Options o(r, {"from", "to"});
+  Options o(r, {"from", "to", "frame"});
   const Rgba a = o.Colour("from", 0x30343c), b = o.Colour("to", 0x5a6270);
   Picture p(r.width, r.height, false);
   const double w = r.width, h = r.height, s = std::min(w, h), cx = w / 2, cy = h / 2;
@@ -243,7 +243,9 @@ Picture Target(const PictureRequest& r) {
   p.Disc(w, h, corner, RgbHex(0xe8c83a));
   p.Ring(cx, cy, 0.42 * s, s / 60, RgbHex(0xffffff));
   p.Disc(cx, cy, 0.04 * s, RgbHex(0xff5030));
-  const int frame = std::max(1, static_cast<int>(s / 50));
+  // frame=0 leaves the frame out: a picture that is shifted over itself would show it as a pale strip.
+  const int frame = static_cast<int>(o.Int("frame", std::max(1L, static_cast<long>(s / 50)), 0, 8192));
+  if (frame == 0) return p;
   const Rgba white = RgbHex(0xf0f0f0);
   p.Fill(0, 0, r.width, frame, white);
   p.Fill(0, r.height - frame, r.width, r.height, white);

@@ -5,8 +5,9 @@
 //   lakeside   seed=N palette=... shore=F            sky, a low soft-rimmed sun, hills standing on a
 //                                                    straight shoreline at the share F of the height
 //                                                    (0.2..0.9, 0.65), open water below mirroring them
-//   target     from=RRGGBB to=RRGGBB                 square checker, centred circle, coloured corners and a
-//                                                    frame: shows at a glance how a picture was placed
+//   target     from=RRGGBB to=RRGGBB frame=N         square checker, centred circle, coloured corners and a
+//                                                    frame N pixels wide (0: none; by default a 50th of the
+//                                                    shorter side): shows at a glance how a picture was placed
 //   gradient   from=RRGGBB to=RRGGBB angle=DEG       linear gradient (0: left to right, 90: top to bottom)
 //   noise      seed=N cells=N                        grey value noise that tiles in both directions
 //   haze       seed=N cells=N strength=F             distortion map: red and green around 0.5, tiles

@@ -23,7 +23,7 @@ const DemoSlide kDemoSlides[] = {
     {u"Sparks at night", u"demo\\night_sparks.jpg", 1, 8, 1, 1440, 1000},
     {u"Ripples in the light", u"demo\\dusk.jpg", 1, 6, 1, 1600, 1200},
     {u"Morning water", u"demo\\morning.jpg", 1, 6, 1, 1024, 1024},
-    {u"Tiles and copies", u"demo\\target.png", 1, 6, 1, 1000, 1400},
+    {u"Tiles and copies", u"demo\\copies.png", 1, 6, 1, 1000, 1440},
     {u"Night fire", u"demo\\night.png", 1, 6, 1, 2400, 800},
     {u"Code in the night", u"demo\\street.jpg", 1, 8, 1, 1600, 900},
     {u"Mirror lake", u"demo\\lake.jpg", 1, 8, 1, 1600, 1000},

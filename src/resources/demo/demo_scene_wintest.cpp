@@ -839,3 +839,99 @@ TEST_F(SparksAtNight, DischargeGlowFadesOutAtItsTopAndBottom) {
 }
 
 }  // namespace
+
+// ---- "Morning water" and "Tiles and copies" on a 1920 x 1080 screen in Fill ---------------------------
+
+namespace screen_effects {
+
+// The scene host's outer size 1920 x 1080, as the butterflies' slide.
+class ScreenSlide : public ButterflySlide {
+ protected:
+  // The named slide alone past its fade-in, its pictures placed in Fill, the program's default; its index.
+  int PlayFilled(const char16_t* name, double& t) {
+    const int index = PlayAlone(name, t);
+    host_->SetPicturePosition(2);
+    return index;
+  }
+};
+
+int Grey(DWORD c) { return (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3; }
+
+// The mean over the rows of each column of `of` minus `less`, in grey levels.
+std::vector<double> ColumnMeans(const lumi_test::Pixels& of, const lumi_test::Pixels& less) {
+  std::vector<double> mean(of.width, 0.0);
+  for (UINT y = 0; y < of.height; ++y)
+    for (UINT x = 0; x < of.width; ++x) mean[x] += Grey(of.at(x, y)) - Grey(less.at(x, y));
+  for (double& m : mean) m /= of.height;
+  return mean;
+}
+
+// How far each column lies below the columns around it (20 to 80 pixels aside): a dark band's depth.
+std::vector<double> BelowNeighbours(const std::vector<double>& mean) {
+  const int n = static_cast<int>(mean.size()), gap = 20, reach = 80;
+  std::vector<double> below(mean.size(), 0.0);
+  for (int x = reach; x + reach < n; ++x) {
+    double around = 0;
+    for (int d = gap; d <= reach; ++d) around += mean[x - d] + mean[x + d];
+    below[x] = around / (2 * (reach - gap + 1)) - mean[x];
+  }
+  return below;
+}
+
+// The water over the morning lake leaves no standing dark band: the columns it darkens more than their
+// neighbours move with the turning relief from frame to frame. A bump picture laid on nearly one row
+// streaks it into vertical bands whose slope shade stays put, 6 levels below their neighbours in every
+// frame here; the moving relief leaves about 2.
+TEST_F(ScreenSlide, MorningWaterLeavesNoStandingDarkBand) {
+  double t = 0;
+  const int index = PlayFilled(u"Morning water", t);
+  ASSERT_GE(index, 0);
+  ASSERT_NE(ObjectNamed(index, u"Water over the scene"), nullptr);
+  std::vector<double> standing;  // per column, the least depth over the frames
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_TRUE(Frame(t += 0.25));
+    const lumi_test::Pixels drawn = g_demoFrame, bare = BarePicture(index, t);
+    ASSERT_EQ(drawn.width, 1920u);
+    const std::vector<double> below = BelowNeighbours(ColumnMeans(bare, drawn));
+    if (standing.empty()) standing = below;
+    for (size_t x = 0; x < below.size(); ++x) standing[x] = std::min(standing[x], below[x]);
+  }
+  const auto deepest = std::max_element(standing.begin(), standing.end());
+  EXPECT_LT(*deepest, 4.0) << "grey levels a column stays darker than its neighbours, at x "
+                           << deepest - standing.begin();
+}
+
+// The shifted copy over the tiles' slide shows the picture's content moved, with no pale hard-edged strip
+// where the copy's edge lies inside its mask: what the copy adds to the column means steps by little from
+// the four columns left of a column to the four right of it. A framed picture copied a quarter of its
+// width aside shows its frame, and the frame's mirror image past the edge, as a strip 36 levels up; the
+// copied ring's arc, the steepest thing the copy itself shows, about 10.
+TEST_F(ScreenSlide, ShiftedCopyShowsNoPaleStripAtItsEdge) {
+  double t = 0;
+  const int index = PlayFilled(u"Tiles and copies", t);
+  ASSERT_GE(index, 0);
+  const DS_ABObj* copy = ObjectNamed(index, u"Shifted copy");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_TRUE(Frame(t += 0.1));
+  const lumi_test::Pixels drawn = g_demoFrame, withoutCopy = BarePicture(index, t, copy);
+  ASSERT_EQ(drawn.width, 1920u);
+  const std::vector<double> added = ColumnMeans(drawn, withoutCopy);
+  double step = 0;
+  size_t at = 0;
+  for (size_t x = 4; x + 4 < added.size(); ++x) {
+    double left = 0, right = 0;
+    for (size_t d = 1; d <= 4; ++d) {
+      left += added[x - d];
+      right += added[x + d];
+    }
+    if (std::fabs(right - left) / 4 > step) {
+      step = std::fabs(right - left) / 4;
+      at = x;
+    }
+  }
+  EXPECT_LT(step, 16.0) << "grey levels the copy's column means step by, at x " << at;
+  // The copy is there: it changes the picture inside its mask.
+  EXPECT_GT(Differing(drawn, withoutCopy, 300, 780, 600, 1320), 2000) << "the copy inside its mask";
+}
+
+}  // namespace screen_effects

@@ -1,7 +1,9 @@
-// Water: the picture seen through a water surface. A tiling bump picture, turned over time by BampTrans,
-// perturbs the lookup, a wave runs along Direction1 with the displacement Direction2, and the surface is
-// tinted by Color, darkened by its slope and lit by a highlight along Vhalf as far as Shadows says.
-// P1 and P2 foreshorten the bump lookup towards the top of the picture.
+// Water: the picture seen through a water surface. A tiling bump picture perturbs the lookup by its slope
+// turned by BampTrans, which rotates over time, a wave runs along Direction1 with the displacement
+// Direction2, and the surface is tinted by Color, darkened by its turned slope and lit by a highlight along
+// Vhalf as far as Shadows says, so that the relief's light and shade move with the turning.
+// P1 and P2 are the numerator and denominator of a perspective row map: the bump lies on a plane seen in
+// perspective, at its own size at the bottom row and foreshortened towards the top.
 // "MainNoMask" and "MainFXNoMask" are the twins the item draws with when it has no mask and Shadows is 0:
 // every point is covered and the slope and highlight terms are nothing, so both write the tinted water
 // opaque without reading a mask, blending or lighting.
@@ -47,18 +49,30 @@ sampler MaskSampler = sampler_state {
   MipFilter = NONE;
 };
 
-// The bump's signed perturbation at uv.
+// Where uv lies on the water plane, in picture units at the bottom row. The perspective row map
+// D(v) = (P1.x v + P1.y) / (P2.x v + P2.y), taken relative to the bottom row and divided by its slope there,
+// is (v - 1) k with k = (P2.x + P2.y) / (P2.x v + P2.y), the numerator cancelling: every row is scaled by
+// its k about the bottom row's middle, across and along, so that the bottom keeps the picture's scale and
+// rows above it are narrowed by k and squeezed by k squared. (D itself, as a row, would lay the whole
+// picture on nearly one line of the bump, which draws it as vertical streaks.)
+float2 Plane(float2 uv) {
+  float k = (P2.x + P2.y) / mad(P2.x, uv.y, P2.y);
+  return mad(uv - float2(0.5, 1), k, float2(0.5, 1));
+}
+
+// The bump's signed slope at uv.
 float2 Bump(float2 uv) {
-  // Farther rows (towards the top) are squeezed: v' = (P1.x v + P1.y) / (P2.x v + P2.y).
-  float depth = (P1.x * uv.y + P1.y) / (P2.x * uv.y + P2.y);
-  float2 p = float2(uv.x, depth) * Scale;
-  return tex2D(BumpSampler, p).rg * 2 - 1;
+  return mad(tex2D(BumpSampler, Plane(uv) * Scale).rg, 2, -1);
+}
+
+// The slope n turned by BampTrans (row vector times matrix): the bump's displacement of the lookup.
+float2 Turned(float2 n) {
+  return mad(n.x, BampTrans.xy, n.y * BampTrans.zw);
 }
 
 // The picture seen through the surface of bump n at uv, tinted.
 float3 Seen(float2 uv, float2 n) {
-  float2 d = float2(n.x * BampTrans.x + n.y * BampTrans.z, n.x * BampTrans.y + n.y * BampTrans.w);
-  d += Direction2 * sin(dot(uv, Direction1) + Time);
+  float2 d = mad(Direction2, sin(dot(uv, Direction1) + Time), Turned(n));
   return tex2D(BackgroundSampler, uv + d).rgb * Color;
 }
 
@@ -75,8 +89,11 @@ float Pow32(float x) {
 float3 Water(float2 uv) {
   float2 n = Bump(uv);
   float3 c = Seen(uv, n);
-  float slope = saturate(n.x + n.y);
-  float highlight = Pow32(saturate(dot(normalize(float3(n, 1)), Vhalf)));
+  // The relief as the turning leaves it now (the turn alone, without the amplitude): its shade and highlight
+  // move over the picture instead of standing where the bump picture has them.
+  float2 t = Turned(n) * rsqrt(max(dot(BampTrans.xy, BampTrans.xy), 1e-12));
+  float slope = saturate(t.x + t.y);
+  float highlight = Pow32(saturate(dot(normalize(float3(t, 1)), Vhalf)));
   return c * (1 - Shadows * slope) + highlight * Shadows;
 }
 
