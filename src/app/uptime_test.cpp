@@ -741,7 +741,7 @@ struct WrapCase {
   // The grown values the row's reductions reduce, each divided by its period: how many wraps so far.
   std::function<Handed(Subject&)> wraps;
   // What the consumer makes of what was handed in the frame.
-  std::function<std::vector<Use>(Subject&, const RecordingRenderDevice&)> used;
+  std::function<std::vector<Use>(Subject&)> used;
 };
 
 template <class S>
@@ -764,7 +764,7 @@ std::function<Handed(Subject&)> ItemClockWraps(double period) {
 
 // The explosion's noises as its pixel shader blends them: the older and the newer noise, each read at its
 // shift, lerped by frac(2 time). A noise read is taken as a smooth function of the picture and the shift.
-std::vector<Use> ExplosionUsed(Subject& s, const RecordingRenderDevice&) {
+std::vector<Use> ExplosionUsed(Subject& s) {
   const CallLog& log = As<ParticleSubject>(s).log;
   const Handed time = Param(log, "time"), s1 = Param(log, "noise_shift1"), s2 = Param(log, "noise_shift2");
   auto picture = [&](const char* name) {
@@ -789,6 +789,8 @@ std::function<Subject*()> Fx() {
 }
 
 std::vector<WrapCase> WrapCases() {
+  // Left out: floors that round places to pixels or texels (the glass ball's read spans and rectangles,
+  // the sprites' dirty box), which reduce nothing that grows with time.
   const double turn = 2 * kPi;
   auto log = [](Subject& s) -> const CallLog& {
     if (auto* fx = dynamic_cast<FxSubject*>(&s)) return fx->log;
@@ -798,34 +800,34 @@ std::vector<WrapCase> WrapCases() {
   return {
       // Full-screen effect items.
       {"fire: noise reads at offset x scale", Fx<DS_FireFX>(), 0.05, FxWraps({DS_FireFX::kScrollPeriod}),
-       [=](Subject& s, const RecordingRenderDevice&) { return FireNoiseReads(log(s)); }},
+       [=](Subject& s) { return FireNoiseReads(log(s)); }},
       {"waves: sin(... - time)", Fx<DS_WavesFX>(), 0.05, FxWraps({2 * kPi / 0.08}),
-       [=](Subject& s, const RecordingRenderDevice&) { return ParamUsed(log(s), "time", turn); }},
+       [=](Subject& s) { return ParamUsed(log(s), "time", turn); }},
       {"underwater: sin(... + time), cos(... + 1.3 time)", Fx<DS_UnderwaterFX>(), 0.2, FxWraps({250 * kPi}),
-       [=](Subject& s, const RecordingRenderDevice&) {
+       [=](Subject& s) {
          std::vector<Use> u = ParamUsed(log(s), "time", turn);
          const std::vector<Use> more = ParamUsed(log(s), "time", turn, 1.3);
          u.insert(u.end(), more.begin(), more.end());
          return u;
        }},
       {"light: the multiplier of sin(0.2 c)", Fx<DS_LightFX>(), 0.002, FxWraps({10 * kPi}),
-       [=](Subject& s, const RecordingRenderDevice&) { return ParamUsed(log(s), "multiplier", 0); }},
+       [=](Subject& s) { return ParamUsed(log(s), "multiplier", 0); }},
       {"water: sin(... + Time), the bump turn", Fx<DS_WaterFX>(), 0.02, FxWraps({kPi, 4 * kPi / 9}),
-       [=](Subject& s, const RecordingRenderDevice&) {
+       [=](Subject& s) {
          std::vector<Use> u = ParamUsed(log(s), "Time", turn);
          const std::vector<Use> bump = ParamUsed(log(s), "BampTrans", 0);
          u.insert(u.end(), bump.begin(), bump.end());
          return u;
        }},
       {"movement: its sine offset", Fx<DS_MoveFX>(), 0.05, FxWraps({2 * kPi}),
-       [=](Subject& s, const RecordingRenderDevice&) { return ParamUsed(log(s), "Direction", 0); }},
+       [=](Subject& s) { return ParamUsed(log(s), "Direction", 0); }},
       // Particle items.
       {"flowers: the sway's vertices",
        Particles<DS_FlowerConstructor>(0, false, false, [](DS_FlowerConstructor& f) { f.size = 80u; }), 0.05,
-       ItemClockWraps(turn), [](Subject& s, const RecordingRenderDevice&) { return Plain(s.Take()); }},
+       ItemClockWraps(turn), [](Subject& s) { return Plain(s.Take()); }},
       {"grass: the sway's vertices",
        Particles<DS_GrassConstructor>(0, false, false, [](DS_GrassConstructor& g) { g.size = 80u; }), 0.05,
-       ItemClockWraps(turn), [](Subject& s, const RecordingRenderDevice&) { return Plain(s.Take()); }},
+       ItemClockWraps(turn), [](Subject& s) { return Plain(s.Take()); }},
       {"explosion: the ball's cycle, the noises' blend",
        [] {
          auto* s = static_cast<ParticleSubject*>(Particles<DS_ExplosionConstructor>(0, false, true)());
@@ -850,7 +852,7 @@ std::vector<WrapCase> WrapCases() {
              if (t.rate != 0) w.push_back(std::fabs(t.angle) / 360.0);
          return w;
        },
-       [](Subject& s, const RecordingRenderDevice&) {
+       [](Subject& s) {
          // The turned frame: the world matrix less its translation (the fall, and a leaf set back in).
          Handed m;
          for (const DS_Frame* leaf : As<LeavesSubject>(s).leaves->node.children)
@@ -861,13 +863,13 @@ std::vector<WrapCase> WrapCases() {
       // Picture lights.
       {"flame light's fire: noise reads at offset x scale", [] { return new FlameSubject; }, 0.05,
        [](Subject& s) { return Handed{As<FlameSubject>(s).flame->fire.clock.GetPosition() / DS_FireFX::kScrollPeriod}; },
-       [=](Subject& s, const RecordingRenderDevice&) { return FireNoiseReads(log(s)); }},
+       [=](Subject& s) { return FireNoiseReads(log(s)); }},
       {"flame light's haze: Offset on a wrapping bump map", [] { return new FlameSubject; }, 0.2,
        [](Subject& s) { return Handed{As<FlameSubject>(s).flame->haze.speed.GetPosition()}; },
-       [=](Subject& s, const RecordingRenderDevice&) { return ParamUsed(log(s), "Offset", 1.0); }},
+       [=](Subject& s) { return ParamUsed(log(s), "Offset", 1.0); }},
       {"underwater light: sin(... + time), cos(... + 1.3 time)", [] { return new UnderwaterSubject; }, 0.2,
        [](Subject& s) { return Handed{As<UnderwaterSubject>(s).water->underwater.clock.GetPosition() / (250 * kPi)}; },
-       [=](Subject& s, const RecordingRenderDevice&) {
+       [=](Subject& s) {
          std::vector<Use> u = ParamUsed(log(s), "time", turn);
          const std::vector<Use> more = ParamUsed(log(s), "time", turn, 1.3);
          u.insert(u.end(), more.begin(), more.end());
@@ -875,21 +877,23 @@ std::vector<WrapCase> WrapCases() {
        }},
       {"lake: the ripple's bump matrix", [] { return new LakeSubject; }, 0.02,
        [](Subject& s) { return Handed{As<LakeSubject>(s).lake->speed.GetPosition() / (4 * kPi / 9)}; },
-       [](Subject& s, const RecordingRenderDevice&) {
+       [](Subject& s) {
          const float* m = As<LakeSubject>(s).lake->bumpMatrix;
          return Plain(Handed(m, m + 4));
        }},
       {"glass ball scroll: the picture's place, modulo its width", [] { return new GlassBallSubject(1); }, 0.2,
        [](Subject&) { return Handed{SharedGlassBallMotion().phase / 2}; },
-       [](Subject& s, const RecordingRenderDevice&) {
+       [](Subject& s) {
          return std::vector<Use>{{As<GlassBallSubject>(s).ball->scroll.Placed(0).Left() / 1920.0, 1.0}};
        }},
       {"glass ball sway: the sway and the lens's wrapping offset", [] { return new GlassBallSubject(3); }, 0.2,
        [](Subject&) { return Handed{SharedGlassBallMotion().phase / 2}; },
-       [](Subject& s, const RecordingRenderDevice& device) {
-         const auto lens = device.textureTransforms.find(1);
-         if (lens == device.textureTransforms.end()) return std::vector<Use>{};
-         return std::vector<Use>{{As<GlassBallSubject>(s).ball->sway, 0.0}, {lens->second._41, 1.0}};
+       [](Subject& s) {
+         // The lens's texture offset as the frame drew it (the device keeps only the last stage-1
+         // transform, the disc mask's): the sway moves it across whole textures.
+         const DS_GlassBallLight& ball = *As<GlassBallSubject>(s).ball;
+         const D3DXMATRIX lens = ball.LensTextureMatrix(ComputeBallCamera(ball.CameraInput(), true), true);
+         return std::vector<Use>{{ball.sway, 0.0}, {lens._41, 1.0}};
        }},
   };
 }
@@ -924,7 +928,7 @@ TEST_F(UptimeTest, EveryReductionWrapsWithoutAJump) {
     for (int k = 0; k < kMaxFrames; ++k) {
       const double t = kReferenceStart + k * c.step;
       s->Frame(t);
-      const std::vector<Use> used = c.used(*s, device);
+      const std::vector<Use> used = c.used(*s);
       if (k > 0) {
         moved.push_back(Moved(used, last));
         at.push_back(t);
