@@ -17,6 +17,7 @@
 // Random draws replay: the generator starts from the same state for every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -389,8 +390,8 @@ class FlameSubject : public LightSubject {
   ~FlameSubject() override { light.reset(); }  // before its effects go
   void Bring(const Ran& ran) override {
     LightSubject::Bring(ran);
-    // The fire's scrolls 1.3, 2.1 and 2.3 of its clock repeat after 10; the haze's offset after 1.
-    flame->fire.clock.SetPosition(ClockAfter(ran, flame->fire.clock.GetResult(), 10.0));
+    // The fire's noise reads repeat after its scroll period; the haze's offset after 1.
+    flame->fire.clock.SetPosition(ClockAfter(ran, flame->fire.clock.GetResult(), DS_FireFX::kScrollPeriod));
     flame->haze.speed.SetPosition(ClockAfter(ran, flame->haze.speed.GetResult(), 1.0));
   }
   DS_FlameLight* flame;
@@ -544,7 +545,7 @@ std::vector<UptimeCase> Cases() {
       {"underwater", [] { return new FxSubject(new DS_UnderwaterFX, 250 * kPi); }},  // time 0.08 c, 20 pi
       {"water", [] { return new FxSubject(new DS_WaterFX, 4 * kPi); }},  // Time 2 c; bump turn 4.5 c
       {"movement", [] { return new FxSubject(new DS_MoveFX, 2 * kPi); }},  // sin c
-      {"fire", [] { return new FxSubject(new DS_FireFX, 10.0); }},  // scrolls 1.3, 2.1, 2.3 c
+      {"fire", [] { return new FxSubject(new DS_FireFX, DS_FireFX::kScrollPeriod); }},  // noise reads
       // Particle items: the still ones sway with the sine of their clock; the others hand no phase of it.
       {"fish", Particles<DS_FishConstructor>(0, true)},
       {"birds", Particles<DS_BirdConstructor>(0, true)},
@@ -676,6 +677,285 @@ TEST_F(UptimeTest, EveryFamilyMovesEvenlyAfterWeeksOfUptime) {
     }
   }
   if (failed) std::printf("%d of %d runs move unevenly\n", failed, checked);
+}
+
+// ---- wraps of the reductions
+//
+// Every value that grows with time is reduced by a period before it is narrowed and handed on. The
+// reduction is sound only where what finally uses the value (the sampler that wraps a texture coordinate,
+// the sine, the angle of a turn, the two-second cycle of the explosion) cannot tell the reduced value from
+// the grown one. This table sweeps each reduction's clock from the start across at least two wraps in small
+// frames, through the product's own frame calls, works out beside each row what the consumer makes of what
+// was handed, and checks that no frame's change of it stands out from its neighbours' changes.
+
+// One value as its consumer uses it: modulo turn (a sampler's wrap, a sine's 2 pi), or plainly (turn 0).
+struct Use {
+  double value;
+  double turn;
+};
+
+// The floats of the last parameter line the log holds for name; empty when there is none.
+std::vector<double> Param(const CallLog& log, const std::string& name) {
+  Handed values;
+  for (auto it = log.calls.rbegin(); it != log.calls.rend(); ++it) {
+    const std::string& line = *it;
+    const size_t space = line.find(' '), eq = line.find('=');
+    if (space == std::string::npos || eq == std::string::npos || line.substr(space + 1, eq - space - 1) != name)
+      continue;
+    if (line.compare(0, space, "float") != 0 && line.compare(0, space, "floats") != 0) continue;
+    CallLog one;
+    one.calls.push_back(line);
+    AddEffectFloats(one, values);
+    break;
+  }
+  return values;
+}
+
+// The fire's three noise reads as its vertex shader makes them: offset x scale, on a wrapping sampler.
+std::vector<Use> FireNoiseReads(const CallLog& log) {
+  std::vector<Use> used;
+  const char* names[3] = {"c11", "c12", "c13"};
+  for (int i = 0; i < 3; ++i) {
+    for (double c : Param(log, names[i])) used.push_back({c * DS_FireFX::kNoiseScale[i], 1.0});
+  }
+  return used;
+}
+
+// Each value of a parameter, used modulo turn.
+std::vector<Use> ParamUsed(const CallLog& log, const std::string& name, double turn, double factor = 1.0) {
+  std::vector<Use> used;
+  for (double v : Param(log, name)) used.push_back({v * factor, turn});
+  return used;
+}
+
+std::vector<Use> Plain(const Handed& values) {
+  std::vector<Use> used;
+  for (double v : values) used.push_back({v, 0.0});
+  return used;
+}
+
+struct WrapCase {
+  const char* name;
+  std::function<Subject*()> make;
+  double step;  // application seconds between frames (at most the item clocks' 0.2 s clamp)
+  // The grown values the row's reductions reduce, each divided by its period: how many wraps so far.
+  std::function<Handed(Subject&)> wraps;
+  // What the consumer makes of what was handed in the frame.
+  std::function<std::vector<Use>(Subject&)> used;
+};
+
+template <class S>
+S& As(Subject& s) {
+  return static_cast<S&>(s);
+}
+
+// The full-screen effect item's clock over period.
+std::function<Handed(Subject&)> FxWraps(std::vector<double> periods) {
+  return [periods](Subject& s) {
+    Handed w;
+    for (double p : periods) w.push_back(As<FxSubject>(s).fx->clock.GetPosition() / p);
+    return w;
+  };
+}
+
+std::function<Handed(Subject&)> ItemClockWraps(double period) {
+  return [period](Subject& s) { return Handed{As<ParticleSubject>(s).geometry->item->clock / period}; };
+}
+
+// The explosion's noises as its pixel shader blends them: the older and the newer noise, each read at its
+// shift, lerped by frac(2 time). A noise read is taken as a smooth function of the picture and the shift.
+std::vector<Use> ExplosionUsed(Subject& s) {
+  const CallLog& log = As<ParticleSubject>(s).log;
+  const Handed time = Param(log, "time"), s1 = Param(log, "noise_shift1"), s2 = Param(log, "noise_shift2");
+  auto picture = [&](const char* name) {
+    const std::vector<std::string> lines = log.With(std::string("texture ") + name + "=");
+    if (lines.empty()) return 0.0;
+    const std::string texture = lines.back().substr(lines.back().find('=') + 1);
+    return static_cast<double>(std::hash<std::string>()(texture) % 1000) * 0.001;
+  };
+  auto read = [](double picture, const Handed& shift) {
+    return shift.size() == 2 ? std::sin(2 * kPi * (0.37 * shift[0] + 0.61 * shift[1] + picture)) : 0.0;
+  };
+  if (time.size() != 1) return {};
+  const double w = 2 * time[0] - std::floor(2 * time[0]);
+  const double blended = read(picture("NoiseTex1"), s1) * (1 - w) + read(picture("NoiseTex2"), s2) * w;
+  // The ball's growth is a cycle of one "time": its phase in the cycle, and the blended noise.
+  return {{time[0], 1.0}, {blended, 0.0}};
+}
+
+template <class T>
+std::function<Subject*()> Fx() {
+  return [] { return new FxSubject(new T, 0); };
+}
+
+std::vector<WrapCase> WrapCases() {
+  // Left out: floors that round places to pixels or texels (the glass ball's read spans and rectangles,
+  // the sprites' dirty box), which reduce nothing that grows with time.
+  const double turn = 2 * kPi;
+  auto log = [](Subject& s) -> const CallLog& {
+    if (auto* fx = dynamic_cast<FxSubject*>(&s)) return fx->log;
+    if (auto* p = dynamic_cast<ParticleSubject*>(&s)) return p->log;
+    return static_cast<LightSubject&>(s).log;
+  };
+  return {
+      // Full-screen effect items.
+      {"fire: noise reads at offset x scale", Fx<DS_FireFX>(), 0.05, FxWraps({DS_FireFX::kScrollPeriod}),
+       [=](Subject& s) { return FireNoiseReads(log(s)); }},
+      {"waves: sin(... - time)", Fx<DS_WavesFX>(), 0.05, FxWraps({2 * kPi / 0.08}),
+       [=](Subject& s) { return ParamUsed(log(s), "time", turn); }},
+      {"underwater: sin(... + time), cos(... + 1.3 time)", Fx<DS_UnderwaterFX>(), 0.2, FxWraps({250 * kPi}),
+       [=](Subject& s) {
+         std::vector<Use> u = ParamUsed(log(s), "time", turn);
+         const std::vector<Use> more = ParamUsed(log(s), "time", turn, 1.3);
+         u.insert(u.end(), more.begin(), more.end());
+         return u;
+       }},
+      {"light: the multiplier of sin(0.2 c)", Fx<DS_LightFX>(), 0.002, FxWraps({10 * kPi}),
+       [=](Subject& s) { return ParamUsed(log(s), "multiplier", 0); }},
+      {"water: sin(... + Time), the bump turn", Fx<DS_WaterFX>(), 0.02, FxWraps({kPi, 4 * kPi / 9}),
+       [=](Subject& s) {
+         std::vector<Use> u = ParamUsed(log(s), "Time", turn);
+         const std::vector<Use> bump = ParamUsed(log(s), "BampTrans", 0);
+         u.insert(u.end(), bump.begin(), bump.end());
+         return u;
+       }},
+      {"movement: its sine offset", Fx<DS_MoveFX>(), 0.05, FxWraps({2 * kPi}),
+       [=](Subject& s) { return ParamUsed(log(s), "Direction", 0); }},
+      // Particle items.
+      {"flowers: the sway's vertices",
+       Particles<DS_FlowerConstructor>(0, false, false, [](DS_FlowerConstructor& f) { f.size = 80u; }), 0.05,
+       ItemClockWraps(turn), [](Subject& s) { return Plain(s.Take()); }},
+      {"grass: the sway's vertices",
+       Particles<DS_GrassConstructor>(0, false, false, [](DS_GrassConstructor& g) { g.size = 80u; }), 0.05,
+       ItemClockWraps(turn), [](Subject& s) { return Plain(s.Take()); }},
+      {"explosion: the ball's cycle, the noises' blend",
+       [] {
+         auto* s = static_cast<ParticleSubject*>(Particles<DS_ExplosionConstructor>(0, false, true)());
+         auto* ball = static_cast<DS_ExplosionConstructor*>(s->effectItem);
+         s->log.names[ball->noiseTexture1.Get()] = "noise 1";
+         s->log.names[ball->noiseTexture2.Get()] = "noise 2";
+         return s;
+       },
+       0.02, ItemClockWraps(2.0), ExplosionUsed},
+      // 3D objects.
+      {"falling leaves: the turns of each leaf",
+       [] {
+         auto* s = new LeavesSubject;
+         s->leaves->leaves->params.sway = 100u;  // the two swings turn too
+         return s;
+       },
+       0.005,
+       [](Subject& s) {
+         Handed w;
+         for (const DS_Frame* leaf : As<LeavesSubject>(s).leaves->node.children)
+           for (const auto& t : static_cast<const DS_LeafFallAnim*>(leaf->animation)->turns)
+             if (t.rate != 0) w.push_back(std::fabs(t.angle) / 360.0);
+         return w;
+       },
+       [](Subject& s) {
+         // The turned frame: the world matrix less its translation (the fall, and a leaf set back in).
+         Handed m;
+         for (const DS_Frame* leaf : As<LeavesSubject>(s).leaves->node.children)
+           for (int r = 0; r < 3; ++r)
+             for (int c = 0; c < 3; ++c) m.push_back(static_cast<const float*>(leaf->world)[4 * r + c]);
+         return Plain(m);
+       }},
+      // Picture lights.
+      {"flame light's fire: noise reads at offset x scale", [] { return new FlameSubject; }, 0.05,
+       [](Subject& s) { return Handed{As<FlameSubject>(s).flame->fire.clock.GetPosition() / DS_FireFX::kScrollPeriod}; },
+       [=](Subject& s) { return FireNoiseReads(log(s)); }},
+      {"flame light's haze: Offset on a wrapping bump map", [] { return new FlameSubject; }, 0.2,
+       [](Subject& s) { return Handed{As<FlameSubject>(s).flame->haze.speed.GetPosition()}; },
+       [=](Subject& s) { return ParamUsed(log(s), "Offset", 1.0); }},
+      {"underwater light: sin(... + time), cos(... + 1.3 time)", [] { return new UnderwaterSubject; }, 0.2,
+       [](Subject& s) { return Handed{As<UnderwaterSubject>(s).water->underwater.clock.GetPosition() / (250 * kPi)}; },
+       [=](Subject& s) {
+         std::vector<Use> u = ParamUsed(log(s), "time", turn);
+         const std::vector<Use> more = ParamUsed(log(s), "time", turn, 1.3);
+         u.insert(u.end(), more.begin(), more.end());
+         return u;
+       }},
+      {"lake: the ripple's bump matrix", [] { return new LakeSubject; }, 0.02,
+       [](Subject& s) { return Handed{As<LakeSubject>(s).lake->speed.GetPosition() / (4 * kPi / 9)}; },
+       [](Subject& s) {
+         const float* m = As<LakeSubject>(s).lake->bumpMatrix;
+         return Plain(Handed(m, m + 4));
+       }},
+      {"glass ball scroll: the picture's place, modulo its width", [] { return new GlassBallSubject(1); }, 0.2,
+       [](Subject&) { return Handed{SharedGlassBallMotion().phase / 2}; },
+       [](Subject& s) {
+         return std::vector<Use>{{As<GlassBallSubject>(s).ball->scroll.Placed(0).Left() / 1920.0, 1.0}};
+       }},
+      {"glass ball sway: the sway and the lens's wrapping offset", [] { return new GlassBallSubject(3); }, 0.2,
+       [](Subject&) { return Handed{SharedGlassBallMotion().phase / 2}; },
+       [](Subject& s) {
+         // The lens's texture offset as the frame drew it (the device keeps only the last stage-1
+         // transform, the disc mask's): the sway moves it across whole textures.
+         const DS_GlassBallLight& ball = *As<GlassBallSubject>(s).ball;
+         const D3DXMATRIX lens = ball.LensTextureMatrix(ComputeBallCamera(ball.CameraInput(), true), true);
+         return std::vector<Use>{{ball.sway, 0.0}, {lens._41, 1.0}};
+       }},
+  };
+}
+
+// How far the consumer's values moved from one frame to the next.
+double Moved(const std::vector<Use>& a, const std::vector<Use>& b) {
+  if (a.size() != b.size()) return 1e9;
+  double m = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    double d = std::fabs(a[i].value - b[i].value);
+    if (a[i].turn > 0) {
+      d = std::fmod(d, a[i].turn);
+      d = std::min(d, a[i].turn - d);
+    }
+    m += d;
+  }
+  return m;
+}
+
+TEST_F(UptimeTest, EveryReductionWrapsWithoutAJump) {
+  const double kWrapsSwept = 2.2;
+  const int kMaxFrames = 20000;
+  for (const WrapCase& c : WrapCases()) {
+    SCOPED_TRACE(c.name);
+    ResetCrtRand();
+    SharedGlassBallMotion() = GlassBallMotion();
+    g_LetterboxProjection.SetZoom(1.0f, 0.0f, 0.0f);
+    std::unique_ptr<Subject> s(c.make());
+    std::vector<double> moved, at;
+    std::vector<Use> last;
+    double fewestWraps = 0;
+    for (int k = 0; k < kMaxFrames; ++k) {
+      const double t = kReferenceStart + k * c.step;
+      s->Frame(t);
+      const std::vector<Use> used = c.used(*s);
+      if (k > 0) {
+        moved.push_back(Moved(used, last));
+        at.push_back(t);
+      }
+      last = used;
+      const Handed w = c.wraps(*s);
+      fewestWraps = w.empty() ? 0 : *std::min_element(w.begin(), w.end());
+      if (fewestWraps > kWrapsSwept) break;
+    }
+    ASSERT_FALSE(last.empty()) << "the consumer found nothing handed";
+    EXPECT_GT(fewestWraps, 2.0) << "the sweep did not reach two wraps";
+    // A frame's change must not stand out from both of its neighbours' (the first steps settle the clock).
+    double worst = 0;
+    size_t worstAt = 0;
+    for (size_t k = 2; k + 1 < moved.size(); ++k) {
+      const double around = std::max(moved[k - 1], moved[k + 1]);
+      const double ratio = moved[k] / std::max(around, 1e-12);
+      if (moved[k] > 1e-9 && ratio > worst) {
+        worst = ratio;
+        worstAt = k;
+      }
+    }
+    std::printf("%-58s %5zu frames, %.2f wraps, largest change %.2f times its neighbours'\n", c.name,
+                moved.size() + 1, fewestWraps, worst);
+    EXPECT_LT(worst, 1.5) << "at " << at[worstAt] << " s the consumer's values moved " << moved[worstAt]
+                          << " against " << moved[worstAt - 1] << " and " << moved[worstAt + 1] << " around it";
+  }
 }
 
 }  // namespace

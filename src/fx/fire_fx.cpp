@@ -23,6 +23,17 @@ void Rgb(DWORD colour, float out[3]) {
   out[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
 }
 
+// Every noise read comes back to where it started after the period.
+constexpr bool WholeTurns(double rate, double scale) {
+  const double turns = rate * scale * DS_FireFX::kScrollPeriod;
+  const double nearest = static_cast<double>(static_cast<long long>(turns + 0.5));
+  return turns - nearest < 1e-9 && nearest - turns < 1e-9;
+}
+static_assert(WholeTurns(DS_FireFX::kScrollRate[0], DS_FireFX::kNoiseScale[0]) &&
+                  WholeTurns(DS_FireFX::kScrollRate[1], DS_FireFX::kNoiseScale[1]) &&
+                  WholeTurns(DS_FireFX::kScrollRate[2], DS_FireFX::kNoiseScale[2]),
+              "the scroll period must bring every noise read back to where it started");
+
 }  // namespace
 
 DS_FireFX::DS_FireFX()
@@ -132,12 +143,12 @@ void DS_FireFX::SetFireParams(const DS_Frame& mesh, DS_FireFX* fire) {
   e->SetMatrix("ViewProj", g_LetterboxProjection.GetViewProj(&m));
   e->SetTexture("Noise", fire->noiseTexture);
   e->SetTexture("Pattern", fire->patternTexture);
-  // The noise scrolls by 1.3, 2.1 and 2.3 of the clock over a wrapping texture: all three repeat after
-  // 10 of it.
-  const float c = ReducedFloat(fire->clock.GetPosition(), 10.0);
-  const float c11[2] = {0.0f, 1.3f * c};
-  const float c12[2] = {0.0f, 2.1f * c};
-  const float c13[2] = {0.0f, 2.3f * c};
+  // The noise scrolls by rate x scale of the clock over a wrapping texture: all three reads repeat after
+  // the common period. The offsets are worked out in double and narrowed last.
+  const double c = ReduceModulo(fire->clock.GetPosition(), kScrollPeriod);
+  const float c11[2] = {0.0f, static_cast<float>(kScrollRate[0] * c)};
+  const float c12[2] = {0.0f, static_cast<float>(kScrollRate[1] * c)};
+  const float c13[2] = {0.0f, static_cast<float>(kScrollRate[2] * c)};
   e->SetFloatArray("c11", c11, 2);
   e->SetFloatArray("c12", c12, 2);
   e->SetFloatArray("c13", c13, 2);

@@ -24,6 +24,16 @@ class DS_FireFX : public DS_FX_Constructor {
   static const int kPatternId = 93;
   static const int kNoiseId = 8;
 
+  // The scroll offsets "c11", "c12" and "c13" are {0, rate x clock}.
+  static constexpr double kScrollRate[3] = {1.3, 2.1, 2.3};
+  // What the effect's vertex shader scales each offset by where it reads its wrapping noise (fire.fx,
+  // FireVS; a test reads them there).
+  static constexpr double kNoiseScale[3] = {0.45, 0.55, 0.7};
+  // The clock after which all three noise reads are back where they started (rate x scale x period is
+  // whole for each: 117, 231, 322): the clock is reduced by it before the offsets are handed on, and
+  // below it the offsets are the clock's own.
+  static constexpr double kScrollPeriod = 200.0;
+
   // Yellow end and red start colours, pattern 93 and noise 8 of the shared module, density 100 (derived
   // 0), brightness 15 (0.3), texture repeat 100 (1.0); effect 92; the clock at real time.
   DS_FireFX();

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "fx/fx_shared.h"
 #include "render/grid_indices.h"
@@ -106,20 +111,62 @@ TEST_F(FireTest, RenderSetsItsParametersInOrderAndDrawsTheGrid) {
   Load(fire, 0, 0, 100, 100);
   Attach(fire);
   g_LetterboxProjection.mode = PicturePosition::OffscreenStretch;
-  // The scrolls wrap: a clock that has run for months hands what the same clock reduced by 10 hands.
-  for (double position : {1.0, 10000001.0}) {
-    fire.clock.SetPosition(position);
+  // Below the scrolls' common period the offsets are the clock's own; a clock that has run for months
+  // hands what the same clock reduced by the period hands.
+  const struct {
+    double position;
+    const char *c11, *c12, *c13;
+  } cases[] = {
+      {1.0, "floats c11=0,1.3", "floats c12=0,2.1", "floats c13=0,2.3"},
+      {10.0, "floats c11=0,13", "floats c12=0,21", "floats c13=0,23"},
+      {10000001.0, "floats c11=0,1.3", "floats c12=0,2.1", "floats c13=0,2.3"},
+      {10000010.0, "floats c11=0,13", "floats c12=0,21", "floats c13=0,23"},
+  };
+  for (const auto& k : cases) {
+    fire.clock.SetPosition(k.position);
     Lines calls = Render(fire);
     ASSERT_EQ(calls.size(), 16u);
     EXPECT_EQ(calls[0].substr(0, 21), "matrix WorldViewProj=");
     EXPECT_EQ(calls[1].substr(0, 16), "matrix ViewProj=");
     const Lines rest(calls.begin() + 2, calls.end());
-    const Lines expected = {"texture Noise=noise",      "texture Pattern=pattern",   "floats c11=0,1.3",
-                            "floats c12=0,2.1",         "floats c13=0,2.3",          "floats ColorK1=1,0,0",
+    const Lines expected = {"texture Noise=noise",      "texture Pattern=pattern",   k.c11,
+                            k.c12,                      k.c13,                       "floats ColorK1=1,0,0",
                             "floats ColorK2=0,1,0",     "floats bg_scale_factor=1,1", "texture Mask=null",
                             "texture Background=source", "float Brightness=0.3",     "float Density=0",
                             "technique Main",           "DrawIndexedWithEffect grid fx"};
-    EXPECT_EQ(rest, expected) << position;
+    EXPECT_EQ(rest, expected) << k.position;
+  }
+}
+
+// The clock is reduced by a period worked out from the scales the effect's shader reads the noise at:
+// every use of an offset there must be that offset times its scale.
+TEST(FireEffectSource, ScalesTheOffsetsAsTheScrollPeriodAssumes) {
+  std::ifstream in(std::string(LUMI_EFFECTS_DIR) + "/fire.fx");
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  // The source less its line comments.
+  std::string source;
+  for (std::string line; std::getline(text, line);) source += line.substr(0, line.find("//")) + "\n";
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  const char* names[3] = {"c11", "c12", "c13"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    int scaled = 0;
+    for (size_t at = source.find(names[i]); at != std::string::npos; at = source.find(names[i], at + 1)) {
+      size_t end = at + 3;
+      if ((at > 0 && word(source[at - 1])) || (end < source.size() && word(source[end]))) continue;
+      while (end < source.size() && std::isspace(static_cast<unsigned char>(source[end]))) ++end;
+      if (source.compare(end, 1, "=") == 0 && source.compare(end, 2, "==") != 0) continue;  // the declaration
+      ASSERT_EQ(source.compare(end, 1, "*"), 0) << "an offset read other than offset x scale: "
+                                               << source.substr(at, 40);
+      char* after = nullptr;
+      const double scale = std::strtod(source.c_str() + end + 1, &after);
+      ASSERT_FALSE(word(*after)) << source.substr(at, 40);
+      EXPECT_DOUBLE_EQ(scale, DS_FireFX::kNoiseScale[i]) << source.substr(at, 40);
+      ++scaled;
+    }
+    EXPECT_GT(scaled, 0);
   }
 }
 

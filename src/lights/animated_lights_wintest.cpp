@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -792,6 +793,67 @@ TEST_F(FlameLookDevice, FlamesRunFromDeepRedToWhiteHotWithoutFlatPatchesOrSteps)
     SCOPED_TRACE(t);
     const lumi_test::FireLook f = lumi_test::MeasureFireLook(Frame(t), 0, 256);
     lumi_test::ExpectLooksLikeFire(f, 384 * 256 / 8);
+  }
+}
+
+// The flames change by about as much from every frame to the next: no frame flares out of the run. Half a
+// minute of the fire's clock, frame by frame, across the point where its scrolls are reduced (the clock's
+// 200) and across every tenth second; the change of a frame is the mean change of a pixel over the whole
+// frame, so that it holds wherever the flames burn.
+TEST_F(FlameLookDevice, NoFrameFlaresOverHalfAMinuteOfTheFiresClock) {
+  auto* light = new DS_FlameLight;
+  light->hazeEnable = 0;
+  Start(light, kBlackKey);
+  const double kStep = 0.04;  // 25 frames a second
+  const int kFrames = 750;    // 30 s of the clock, which runs at real time
+  light->fire.clock.SetPosition(DS_FireFX::kScrollPeriod - 15);
+  std::vector<double> change, clock;
+  lumi_test::Pixels last;
+  for (int k = 0; k <= kFrames; ++k) {
+    const double t = k * kStep;
+    light_->FrameMove(t);
+    ASSERT_EQ(device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1, 0), S_OK);
+    ASSERT_EQ(device()->BeginScene(), S_OK);
+    light_->RenderBackground();
+    light_->PostRender();
+    device()->EndScene();
+    lumi_test::Pixels p;
+    ASSERT_TRUE(lumi_test::ReadBackBuffer(device(), p, false));
+    if (k > 0) {
+      double sum = 0;
+      for (size_t i = 0; i < p.argb.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) sum += std::abs(Channel(p.argb[i], shift) - Channel(last.argb[i], shift));
+      change.push_back(sum / static_cast<double>(p.argb.size()));
+      clock.push_back(light->fire.clock.GetPosition());
+    }
+    last = std::move(p);
+  }
+  // Each frame's change against the median change of the frames around it.
+  const int kAround = 12;
+  double worst = 0, worstMedian = 0;
+  size_t worstAt = 0;
+  for (size_t k = 0; k < change.size(); ++k) {
+    std::vector<double> around;
+    for (size_t j = k >= kAround ? k - kAround : 0; j < std::min(change.size(), k + kAround + 1); ++j)
+      if (j != k) around.push_back(change[j]);
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    const double median = around[around.size() / 2];
+    if (median > 0 && change[k] / median > worst) {
+      worst = change[k] / median;
+      worstMedian = median;
+      worstAt = k;
+    }
+  }
+  std::vector<double> sorted = change;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("fire read-back: %zu frames, median change %.3f a pixel; largest %.3f at clock %.2f, %.2f times the "
+              "median %.3f around it\n",
+              change.size(), sorted[sorted.size() / 2], change[worstAt], clock[worstAt], worst, worstMedian);
+  EXPECT_LT(worst, 2.0) << "a frame flares at the fire's clock " << clock[worstAt];
+  // The frames of the largest change, kept for a person to look at.
+  for (size_t k : {worstAt > 0 ? worstAt - 1 : worstAt, worstAt}) {
+    light->fire.clock.SetPosition(clock[k]);
+    Frame(kFrames * kStep);
   }
 }
 

@@ -238,7 +238,17 @@ void DS_ExplosionConstructor::ApplyEffectParams() {
   float colour1[3], colour2[3];
   ColourToFloats(colour.GetValue(), colour1);
   ColourToFloats(secondColour.GetValue(), colour2);
-  const double whole = std::floor(clock);
+  // The ball grows over two seconds of the clock, again and again: the clock reduced by 2, narrowed to
+  // the "time" the effect gets. The noises change over where the effect's blend of them, frac(2 time),
+  // starts again: by the narrowed time, which can round up to the whole second a hair before the clock.
+  const double inCycle = ReduceModulo(clock, 2.0);
+  float time = static_cast<float>(inCycle) * 0.5f;
+  double cycleStart = 2.0 * std::round((clock - inCycle) * 0.5);
+  if (time >= 1.0f) {
+    time = 0.0f;
+    cycleStart += 2.0;
+  }
+  const double whole = cycleStart + std::floor(2.0 * static_cast<double>(time));
   if (static_cast<double>(lastWholeSecond) < whole) {
     noiseShift1[0] = noiseShift2[0];
     noiseShift1[1] = noiseShift2[1];
@@ -256,7 +266,5 @@ void DS_ExplosionConstructor::ApplyEffectParams() {
   effect->SetFloatArray("color2", colour2, 3);
   effect->SetFloatArray("noise_shift1", noiseShift1, 2);
   effect->SetFloatArray("noise_shift2", noiseShift2, 2);
-  // The ball grows over two seconds of the clock, again and again: the clock reduced by 2.
-  const float half = ReducedFloat(clock, 2.0) * 0.5f;
-  effect->SetFloat("time", half - std::floor(half));
+  effect->SetFloat("time", time);
 }

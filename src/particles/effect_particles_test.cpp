@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,38 @@ TEST_F(ExplosionTest, ParametersOfOneDrawAndTheNoiseSwapOncePerWholeSecond) {
   EXPECT_FLOAT_EQ(item.noiseShift1[1], sy);
   item.effect = nullptr;
   EXPECT_EQ(effect.refs, 1);
+}
+
+// The effect blends the older noise into the newer by frac(2 time): where the handed time rounds up to a
+// whole second of the clock (or to a whole cycle) before the clock gets there, the noises must already
+// have changed over, or the older noise flashes back for a frame.
+TEST_F(ExplosionTest, TheNoisesChangeOverWhereTheHandedTimeStartsTheirBlendAgain) {
+  const struct {
+    double clock;
+    int lastWholeSecond;  // the item's before the call
+    bool beforeHalf;  // the handed time below 0.5
+    int changedOver;  // the item's after the call
+  } cases[] = {
+      {4.5, 4, true, 4},          // within a second: no change
+      {5.0 - 1e-9, 4, false, 5},  // the time rounds up to the second: 0.5
+      {6.0 - 1e-9, 5, true, 6},   // the time rounds up to the next cycle: 0
+      {5.0 - 1e-6, 4, true, 4},   // clearly before the second
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.clock);
+    DS_ExplosionConstructor item;
+    RecordingEffect effect(log, "explosion");
+    item.effect.Share(&effect);
+    item.clock = k.clock;
+    item.lastWholeSecond = k.lastWholeSecond;
+    log.calls.clear();
+    item.ApplyEffectParams();
+    const Lines time = log.With("float time=");
+    ASSERT_EQ(time.size(), 1u);
+    EXPECT_EQ(std::strtod(time[0].c_str() + 11, nullptr) < 0.5, k.beforeHalf) << time[0];
+    EXPECT_EQ(item.lastWholeSecond, k.changedOver);
+    item.effect = nullptr;
+  }
 }
 
 TEST_F(ExplosionTest, MissingPicturesGiveNullTexturesAndTheUnstoredNoiseTakesTheFirstNoise) {

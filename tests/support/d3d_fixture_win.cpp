@@ -147,7 +147,7 @@ void D3DTestDevice::Destroy() {
   window_ = nullptr;
 }
 
-bool ReadRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* target, Pixels& out) {
+bool ReadRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* target, Pixels& out, bool keep) {
   out = Pixels();
   if (!device || !target) return false;
   D3DSURFACE_DESC desc = {};
@@ -186,18 +186,18 @@ bool ReadRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* target, Pixel
     }
     copy->UnlockRect();
   }
-  if (ok) KeepFrame(copy);
+  if (ok && keep) KeepFrame(copy);
   copy->Release();
   if (!ok) out = Pixels();
   return ok;
 }
 
-bool ReadBackBuffer(IDirect3DDevice9* device, Pixels& out) {
+bool ReadBackBuffer(IDirect3DDevice9* device, Pixels& out, bool keep) {
   out = Pixels();
   if (!device) return false;
   IDirect3DSurface9* back = nullptr;
   if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) return false;
-  bool ok = ReadRenderTarget(device, back, out);
+  bool ok = ReadRenderTarget(device, back, out, keep);
   back->Release();
   return ok;
 }

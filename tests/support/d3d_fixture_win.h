@@ -75,10 +75,11 @@ HWND CreateTestWindow(UINT width, UINT height, const wchar_t* title = L"Lumivane
 
 // Copies a render-target surface into system memory with GetRenderTargetData. False when the surface
 // cannot be read (then out is empty). 32-bit and R5G6B5 targets are converted to A8R8G8B8; X8R8G8B8
-// reads with alpha forced to 0xFF.
-bool ReadRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* target, Pixels& out);
+// reads with alpha forced to 0xFF. The frame is kept as a PNG unless keep is false (a test that reads
+// hundreds of frames keeps the few that tell).
+bool ReadRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* target, Pixels& out, bool keep = true);
 // Reads back buffer 0 of swap chain 0.
-bool ReadBackBuffer(IDirect3DDevice9* device, Pixels& out);
+bool ReadBackBuffer(IDirect3DDevice9* device, Pixels& out, bool keep = true);
 // Reads level 0 of a render-target texture.
 bool ReadRenderTargetTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture, Pixels& out);
 
