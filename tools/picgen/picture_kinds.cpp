@@ -42,11 +42,12 @@ double LatticeNoise(double x, double y, int period, uint32_t seed) {
   return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
 
-// Smooth 1-D noise in 0..1 with four octaves, for ridge lines.
-double Ridge(double x, uint32_t seed) {
+// Smooth 1-D noise in 0..1 with four octaves, for ridge lines; periodic in x with period `cells` (the
+// first octave's lattice wraps after that many cells, each finer one after twice as many).
+double Ridge(double x, uint32_t seed, int cells = 1 << 20) {
   double sum = 0, amplitude = 1, total = 0;
   for (int o = 0; o < 4; ++o) {
-    sum += amplitude * LatticeNoise(x, 0.5, 1 << 20, seed + o);
+    sum += amplitude * LatticeNoise(x, 0.5, cells << o, seed + o);
     total += amplitude;
     amplitude *= 0.5;
     x *= 2;
@@ -109,9 +110,12 @@ struct Palette {
   uint32_t skyTop, skyHorizon, sun, far, near, water;
 };
 
+// With wrap=1 the picture continues across its left and right edges (every feature periodic in x, the
+// sky's gradient running down only), so that copies side by side, or a picture turning round, show no join.
 Picture Landscape(const PictureRequest& r) {
-  Options o(r, {"seed", "palette"});
+  Options o(r, {"seed", "palette", "wrap"});
   const uint32_t seed = o.Seed();
+  const bool wrap = o.Int("wrap", 0, 0, 1) != 0;
   static const std::map<std::string, Palette> palettes = {
       {"dawn", {0x2b3a67, 0xf6a96b, 0xfff1c1, 0x6b5b7b, 0x2f3e46, 0x3b4a6b}},
       {"day", {0x2f6fc6, 0xbfe3ff, 0xfffbe8, 0x6c8ea0, 0x3d6b35, 0x2d5f8a}},
@@ -128,25 +132,39 @@ Picture Landscape(const PictureRequest& r) {
   const double w = r.width, h = r.height, s = std::min(w, h);
   const double horizon = 0.62 * h, shore = 0.74 * h;
   const Rgba top = RgbHex(pal.skyTop), low = RgbHex(pal.skyHorizon);
+  // Ridge noise across the picture with about `perSide` cells over the shorter side: when wrapped, a whole
+  // number of cells over the width, so that the line comes back to where it started.
+  auto ridgeAt = [&](double x, double perSide, uint32_t salt) {
+    if (!wrap) return Ridge(x / s * perSide, salt);
+    const int cells = std::max(1, static_cast<int>(std::lround(w / s * perSide)));
+    return Ridge(x / w * cells, salt, cells);
+  };
+  // A disc drawn once, or also a width to either side when wrapped, so that what leaves one edge comes in
+  // at the other.
+  auto disc = [&](double cx, double cy, double radius, const Rgba& c) {
+    for (double shift : wrap ? std::vector<double>{-w, 0, w} : std::vector<double>{0}) p.Disc(cx + shift, cy, radius, c);
+  };
   EachPixel(p, [&](int x, int y) { p.Set(x, y, Mix(top, low, std::pow((y + 0.5) / horizon, 1.4))); });
   if (night) {
     for (int i = 0; i < 400; ++i) {
       double sx = Unit(Hash(i, 1, seed)) * w, sy = Unit(Hash(i, 2, seed)) * horizon;
-      p.Disc(sx, sy, 0.4 + 1.2 * Unit(Hash(i, 3, seed)) * s / 1000, RgbHex(0xffffff));
+      disc(sx, sy, 0.4 + 1.2 * Unit(Hash(i, 3, seed)) * s / 1000, RgbHex(0xffffff));
     }
   }
   // Sun or moon with a glow; a disc, so that a stretched picture shows at once.
   const double sunX = (0.2 + 0.6 * Unit(Hash(7, 7, seed))) * w, sunY = 0.33 * h, sunR = 0.07 * s;
   Rgba glow = RgbHex(pal.sun);
   EachPixel(p, [&](int x, int y) {
-    double d = std::hypot(x + 0.5 - sunX, y + 0.5 - sunY) / (4 * sunR);
+    double dx = x + 0.5 - sunX;
+    if (wrap) dx -= w * std::round(dx / w);  // the nearest copy across the join
+    double d = std::hypot(dx, y + 0.5 - sunY) / (4 * sunR);
     if (d < 1) p.Blend(x, y, glow, 0.45 * (1 - d) * (1 - d));
   });
-  p.Disc(sunX, sunY, sunR, glow);
+  disc(sunX, sunY, sunR, glow);
 
   auto layer = [&](double base, double height, double scale, uint32_t salt, const Rgba& colour, double bottom) {
     for (int x = 0; x < p.width(); ++x) {
-      double ridge = base - height * Ridge((x + 0.5) / s * scale, seed * 31 + salt);
+      double ridge = base - height * ridgeAt(x + 0.5, scale, seed * 31 + salt);
       for (int y = std::max(0, static_cast<int>(ridge)); y < std::min(p.height(), static_cast<int>(bottom)); ++y)
         p.Blend(x, y, colour, std::clamp(y + 1 - ridge, 0.0, 1.0));
     }
@@ -161,7 +179,7 @@ Picture Landscape(const PictureRequest& r) {
     for (int x = 0; x < p.width(); ++x) {
       double mirrored = std::clamp(horizon - (y - shore) * 1.5, 0.0, horizon - 1);
       Rgba c = Mix(Mix(top, low, std::pow(mirrored / horizon, 1.4)), water, 0.35 + 0.5 * depth);
-      double ripple = std::sin((y - shore) * (0.35 + 0.02 * (y - shore)) + 4 * Ridge(x / s * 8, seed + 9));
+      double ripple = std::sin((y - shore) * (0.35 + 0.02 * (y - shore)) + 4 * ridgeAt(x, 8, seed + 9));
       if (ripple > 0.93) c = Mix(c, glow, 0.25 * (1 - depth));
       p.Set(x, y, c);
     }

@@ -1,7 +1,8 @@
 // The pictures the generator draws: named kinds of chosen size, each from a few options, all drawn
 // procedurally and deterministically (the same request gives the same pixels on every run).
 //
-//   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake
+//   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake;
+//              wrap=0|1                              1: continues across its left and right edges
 //   target     from=RRGGBB to=RRGGBB                 square checker, centred circle, coloured corners and a
 //                                                    frame: shows at a glance how a picture was placed
 //   gradient   from=RRGGBB to=RRGGBB angle=DEG       linear gradient (0: left to right, 90: top to bottom)
