@@ -57,6 +57,7 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("landscape", 8, 8, {{"palette", "noon"}}),
       Request("landscape", 8, 8, {{"seed", "-1"}}),
       Request("lakeside", 8, 8, {{"shore", "0.95"}}),
+      Request("landscape", 8, 8, {{"wrap", "2"}}),
       Request("noise", 8, 8, {{"cells", "0"}}),
       Request("haze", 8, 8, {{"strength", "0.9"}}),
       Request("gradient", 8, 8, {{"from", "12345"}}),
@@ -346,6 +347,43 @@ TEST(PictureKindsTest, LakesideStandsOnAStraightShorelineAndTheWaterMirrorsIt) {
     rim += l < inside - 0.1 * (inside - outside) && l > outside + 0.3 * (inside - outside);
   }
   EXPECT_GT(rim, 2) << "pixels of the sun's rim";
+}
+
+// A wrapped landscape continues across its join: in every row, its last column and its first differ no
+// more than the most that two neighbouring columns differ elsewhere in that row, in every palette (the
+// night's stars too) and at widths that are no whole number of the ridges' cells. Unwrapped, the same
+// picture has the join the option takes away. Wrapping leaves the rows' sky and lake as they were.
+TEST(PictureKindsTest, WrappedLandscapeJoinsItsLeftAndRightEdges) {
+  struct Case {
+    int w, h;
+    const char* palette;
+    const char* seed;
+  };
+  const Case cases[] = {{300, 200, "day", "23"}, {150, 200, "dawn", "19"}, {410, 90, "night", "5"}, {97, 61, "dusk", "3"}};
+  // The per-row excess of the join's step over the largest step between neighbours inside (0 when none).
+  auto joinExcess = [](const Picture& p) {
+    double worst = 0;
+    for (int y = 0; y < p.height(); ++y) {
+      auto step = [&](int a, int b) {
+        const Rgba &c = p.At(a, y), &d = p.At(b, y);
+        return std::max({std::fabs(c.r - d.r), std::fabs(c.g - d.g), std::fabs(c.b - d.b)});
+      };
+      float inside = 0;
+      for (int x = 0; x + 1 < p.width(); ++x) inside = std::max(inside, step(x, x + 1));
+      worst = std::max(worst, static_cast<double>(step(p.width() - 1, 0) - inside));
+    }
+    return worst;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.palette);
+    const Picture wrapped = DrawPicture(Request("landscape", c.w, c.h, {{"palette", c.palette}, {"seed", c.seed}, {"wrap", "1"}}));
+    EXPECT_LE(joinExcess(wrapped), 1.0 / 255);
+    const Picture plain = DrawPicture(Request("landscape", c.w, c.h, {{"palette", c.palette}, {"seed", c.seed}}));
+    EXPECT_GT(joinExcess(plain), 0.05) << "the unwrapped picture's join";
+    EXPECT_EQ(Rgb(wrapped, c.w / 2, 0), Rgb(plain, c.w / 2, 0)) << "the same sky";
+  }
+  // wrap=0 is the landscape as it always was.
+  EXPECT_EQ(DrawPicture(Request("landscape", 80, 45, {{"wrap", "0"}})).Bytes(), DrawPicture(Request("landscape", 80, 45)).Bytes());
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ double LatticeNoise(double x, double y, int period, uint32_t seed) {
   return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
 
-// Smooth 1-D noise in 0..1 with four octaves, for ridge lines.
-double Ridge(double x, uint32_t seed) {
+// Smooth 1-D noise in 0..1 with four octaves, for ridge lines; periodic in x with period `cells` (the
+// first octave's lattice wraps after that many cells, each finer one after twice as many).
+double Ridge(double x, uint32_t seed, int cells = 1 << 20) {
   double sum = 0, amplitude = 1, total = 0;
   for (int o = 0; o < 4; ++o) {
-    sum += amplitude * LatticeNoise(x, 0.5, 1 << 20, seed + o);
+    sum += amplitude * LatticeNoise(x, 0.5, cells << o, seed + o);
     total += amplitude;
     amplitude *= 0.5;
     x *= 2;
@@ -124,39 +125,61 @@ const Palette& PaletteOf(const Options& o, bool* night) {
   return it->second;
 }
 
+// Ridge noise at x with about `perSide` cells over the picture's shorter side. When wrapped, a whole number
+// of cells over the width, so that the line comes back to where it started.
+double RidgeAcross(const Picture& p, double x, double perSide, uint32_t salt, bool wrap) {
+  const double w = p.width(), s = std::min(p.width(), p.height());
+  if (!wrap) return Ridge(x / s * perSide, salt);
+  const int cells = std::max(1, static_cast<int>(std::lround(w / s * perSide)));
+  return Ridge(x / w * cells, salt, cells);
+}
+
+// A disc drawn once, or when wrapped also a width to either side, so that what leaves one edge comes in at
+// the other.
+void DrawDisc(Picture& p, double cx, double cy, double radius, const Rgba& c, bool wrap) {
+  const double w = p.width();
+  for (double shift : wrap ? std::vector<double>{-w, 0, w} : std::vector<double>{0}) p.Disc(cx + shift, cy, radius, c);
+}
+
 // The sky from `top` at the top edge to `low` at row `horizon`, and stars above it at night.
-void DrawSky(Picture& p, const Rgba& top, const Rgba& low, double horizon, bool night, uint32_t seed) {
+void DrawSky(Picture& p, const Rgba& top, const Rgba& low, double horizon, bool night, uint32_t seed,
+             bool wrap = false) {
   EachPixel(p, [&](int x, int y) { p.Set(x, y, Mix(top, low, std::pow((y + 0.5) / horizon, 1.4))); });
   if (!night) return;
   const double s = std::min(p.width(), p.height());
   for (int i = 0; i < 400; ++i) {
     double sx = Unit(Hash(i, 1, seed)) * p.width(), sy = Unit(Hash(i, 2, seed)) * horizon;
-    p.Disc(sx, sy, 0.4 + 1.2 * Unit(Hash(i, 3, seed)) * s / 1000, RgbHex(0xffffff));
+    DrawDisc(p, sx, sy, 0.4 + 1.2 * Unit(Hash(i, 3, seed)) * s / 1000, RgbHex(0xffffff), wrap);
   }
 }
 
-// A glow of four radii around the sun's place.
-void DrawSunGlow(Picture& p, double sunX, double sunY, double sunR, const Rgba& glow) {
+// A glow of four radii around the sun's place (when wrapped, around its nearest copy across the join).
+void DrawSunGlow(Picture& p, double sunX, double sunY, double sunR, const Rgba& glow, bool wrap = false) {
+  const double w = p.width();
   EachPixel(p, [&](int x, int y) {
-    double d = std::hypot(x + 0.5 - sunX, y + 0.5 - sunY) / (4 * sunR);
+    double dx = x + 0.5 - sunX;
+    if (wrap) dx -= w * std::round(dx / w);
+    double d = std::hypot(dx, y + 0.5 - sunY) / (4 * sunR);
     if (d < 1) p.Blend(x, y, glow, 0.45 * (1 - d) * (1 - d));
   });
 }
 
 // A range of hills: its ridge line `height` * ridge noise above `base`, filled down to row `bottom`.
 void DrawRidgeLayer(Picture& p, double base, double height, double scale, uint32_t salt, const Rgba& colour,
-                    double bottom) {
-  const double s = std::min(p.width(), p.height());
+                    double bottom, bool wrap = false) {
   for (int x = 0; x < p.width(); ++x) {
-    double ridge = base - height * Ridge((x + 0.5) / s * scale, salt);
+    double ridge = base - height * RidgeAcross(p, x + 0.5, scale, salt, wrap);
     for (int y = std::max(0, static_cast<int>(ridge)); y < std::min(p.height(), static_cast<int>(bottom)); ++y)
       p.Blend(x, y, colour, std::clamp(y + 1 - ridge, 0.0, 1.0));
   }
 }
 
+// With wrap=1 the picture continues across its left and right edges (every feature periodic in x, the
+// sky's gradient running down only), so that copies side by side, or a picture turning round, show no join.
 Picture Landscape(const PictureRequest& r) {
-  Options o(r, {"seed", "palette"});
+  Options o(r, {"seed", "palette", "wrap"});
   const uint32_t seed = o.Seed();
+  const bool wrap = o.Int("wrap", 0, 0, 1) != 0;
   bool night = false;
   const Palette& pal = PaletteOf(o, &night);
 
@@ -164,15 +187,15 @@ Picture Landscape(const PictureRequest& r) {
   const double w = r.width, h = r.height, s = std::min(w, h);
   const double horizon = 0.62 * h, shore = 0.74 * h;
   const Rgba top = RgbHex(pal.skyTop), low = RgbHex(pal.skyHorizon);
-  DrawSky(p, top, low, horizon, night, seed);
+  DrawSky(p, top, low, horizon, night, seed, wrap);
   // Sun or moon with a glow; a disc, so that a stretched picture shows at once.
   const double sunX = (0.2 + 0.6 * Unit(Hash(7, 7, seed))) * w, sunY = 0.33 * h, sunR = 0.07 * s;
   Rgba glow = RgbHex(pal.sun);
-  DrawSunGlow(p, sunX, sunY, sunR, glow);
-  p.Disc(sunX, sunY, sunR, glow);
+  DrawSunGlow(p, sunX, sunY, sunR, glow, wrap);
+  DrawDisc(p, sunX, sunY, sunR, glow, wrap);
 
-  DrawRidgeLayer(p, horizon, 0.24 * h, 3.0, seed * 31 + 1, Mix(RgbHex(pal.far), low, 0.25), shore);
-  DrawRidgeLayer(p, shore, 0.16 * h, 5.0, seed * 31 + 2, RgbHex(pal.near), shore + 1);
+  DrawRidgeLayer(p, horizon, 0.24 * h, 3.0, seed * 31 + 1, Mix(RgbHex(pal.far), low, 0.25), shore, wrap);
+  DrawRidgeLayer(p, shore, 0.16 * h, 5.0, seed * 31 + 2, RgbHex(pal.near), shore + 1, wrap);
 
   // The lake: the sky mirrored, darkened towards the viewer, with ripple lines.
   const Rgba water = RgbHex(pal.water);
@@ -181,7 +204,7 @@ Picture Landscape(const PictureRequest& r) {
     for (int x = 0; x < p.width(); ++x) {
       double mirrored = std::clamp(horizon - (y - shore) * 1.5, 0.0, horizon - 1);
       Rgba c = Mix(Mix(top, low, std::pow(mirrored / horizon, 1.4)), water, 0.35 + 0.5 * depth);
-      double ripple = std::sin((y - shore) * (0.35 + 0.02 * (y - shore)) + 4 * Ridge(x / s * 8, seed + 9));
+      double ripple = std::sin((y - shore) * (0.35 + 0.02 * (y - shore)) + 4 * RidgeAcross(p, x, 8, seed + 9, wrap));
       if (ripple > 0.93) c = Mix(c, glow, 0.25 * (1 - depth));
       p.Set(x, y, c);
     }

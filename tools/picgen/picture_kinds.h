@@ -1,7 +1,8 @@
 // The pictures the generator draws: named kinds of chosen size, each from a few options, all drawn
 // procedurally and deterministically (the same request gives the same pixels on every run).
 //
-//   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake
+//   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake;
+//              wrap=0|1                              1: continues across its left and right edges
 //   lakeside   seed=N palette=... shore=F            sky, a low soft-rimmed sun, hills standing on a
 //                                                    straight shoreline at the share F of the height
 //                                                    (0.2..0.9, 0.65), open water below mirroring them

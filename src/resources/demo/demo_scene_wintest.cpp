@@ -18,6 +18,7 @@
 #include "dxut/d3d_device.h"
 #include "dxut/dxut.h"
 #include "lights/flame_light.h"
+#include "lights/glass_ball_light.h"
 #include "lights/lake_light.h"
 #include "lights/light_2d.h"
 #include "lights/slide.h"
@@ -836,6 +837,104 @@ TEST_F(SparksAtNight, DischargeGlowFadesOutAtItsTopAndBottom) {
   }
   EXPECT_GT(brightest, 100) << "the discharge shows";
   EXPECT_LT(worst, 16) << "the largest change from one row to the next around the quad's top and bottom";
+}
+
+// ---- The glass balls' pictures join themselves where they turn round ---------------------------------
+// Inside a glass ball the slide turns round: the wide one scrolls a whole width by every 32 s, the upright
+// one sways an eighth of its width either way, and the lens reads across the slide's right edge into its
+// left. The pictures continue across that join: the hill line (the sky's lower edge) steps between
+// neighbouring columns of the ball no more than the hills' own slopes make it, in every frame over a
+// whole turn, on a 1920 x 1080 screen in Fill (the program's default).
+using GlassBallOnScreen = ButterflySlide;
+
+// The hill line of each column of the frame from left to right (excluded): the first row from the top of
+// the column's span where the colour changes by more than 36 (the sum over the channels) across six rows,
+// below the sun (pixels near white with full red, and 8 pixels more around them). A median over five
+// columns takes away a column where a faint edge was missed; -1 where no line was found.
+std::vector<int> HillLines(const lumi_test::Pixels& f, int left, int right, const std::vector<int>& tops,
+                           const std::vector<int>& bottoms) {
+  auto channel = [](DWORD c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  const int n = right - left, k = 3, reach = 8;
+  std::vector<int> sun(n, -1), raw(n, -1), lines(n, -1);
+  for (int i = 0; i < n; ++i)
+    for (int y = tops[i]; y < bottoms[i]; ++y) {
+      const DWORD c = f.at(left + i, y);
+      if (channel(c, 16) >= 245 && channel(c, 8) >= 225 && channel(c, 0) >= 180) sun[i] = y;
+    }
+  for (int i = 0; i < n; ++i) {
+    int from = tops[i];
+    for (int j = std::max(0, i - reach); j < std::min(n, i + reach + 1); ++j)
+      if (sun[j] >= 0) from = std::max(from, sun[j] + reach);
+    for (int y = from + k; y + k < bottoms[i] && raw[i] < 0; ++y) {
+      int change = 0;
+      for (int s = 0; s < 24; s += 8) change += std::abs(channel(f.at(left + i, y - k), s) - channel(f.at(left + i, y + k), s));
+      if (change > 36) raw[i] = y;
+    }
+  }
+  for (int i = 2; i + 2 < n; ++i) {
+    std::vector<int> five(raw.begin() + i - 2, raw.begin() + i + 3);
+    if (*std::min_element(five.begin(), five.end()) < 0) continue;
+    std::nth_element(five.begin(), five.begin() + 2, five.end());
+    lines[i] = five[2];
+  }
+  return lines;
+}
+
+TEST_F(GlassBallOnScreen, GlassBallHillsRunOnWhereThePictureJoinsOverAWholeTurn) {
+  struct Case {
+    const char16_t* slide;
+    const char* label;
+  };
+  for (const Case& c : {Case{u"Glass ball, upright", "upright"}, Case{u"Glass ball, wide", "wide"}}) {
+    SCOPED_TRACE(c.label);
+    double t = 0;
+    const int index = PlayAlone(c.slide, t);
+    ASSERT_GE(index, 0);
+    host_->SetPicturePosition(2);  // Fill
+    const auto* light = dynamic_cast<const DS_GlassBallLight*>(host_->Root()->slides[index]->picture.Get());
+    ASSERT_NE(light, nullptr);
+    int worst = 0, frames = 0, columns = 0, found = 0;
+    double worstAt = 0;
+    int worstX = 0;
+    // A whole turn (32 s at the default speed) and more, in the frames that the slide's fades leave alone.
+    for (const double end = t + 34; t < end;) {
+      ASSERT_TRUE(Frame(t += 0.75));
+      if (host_->Root()->FadeAlpha() != 0) continue;
+      ++frames;
+      const lumi_test::Pixels& f = g_demoFrame;
+      // The ball's disc where the light puts it: the columns of its inner 0.8 across, each down the inner
+      // 0.9 of its height there, clear of the rim's highlight.
+      const BallCameraInput in = light->CameraInput();
+      const LensSquare sq = ProjectLensSquare(ComputeBallCamera(in, true), light->ballZ, in.targetAspect, in.width, in.height);
+      ASSERT_TRUE(sq.valid);
+      const double cx = (sq.left + sq.right) / 2, cy = (sq.top + sq.bottom) / 2;
+      const double rx = (sq.right - sq.left) * kDiscMaskRadius / kDiscMaskSize;
+      const double ry = (sq.bottom - sq.top) * kDiscMaskRadius / kDiscMaskSize;
+      const int left = std::max(0, static_cast<int>(cx - 0.8 * rx));
+      const int right = std::min(static_cast<int>(f.width), static_cast<int>(cx + 0.8 * rx) + 1);
+      ASSERT_GT(right - left, 100);
+      std::vector<int> tops, bottoms;
+      for (int x = left; x < right; ++x) {
+        const double u = (x - cx) / rx, half = 0.9 * ry * std::sqrt(1 - u * u);
+        tops.push_back(std::max(0, static_cast<int>(cy - half)));
+        bottoms.push_back(std::min(static_cast<int>(f.height), static_cast<int>(cy + half)));
+      }
+      const std::vector<int> lines = HillLines(f, left, right, tops, bottoms);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        ++columns;
+        found += lines[i] >= 0;
+        if (i > 0 && lines[i] >= 0 && lines[i - 1] >= 0 && std::abs(lines[i] - lines[i - 1]) > worst) {
+          worst = std::abs(lines[i] - lines[i - 1]);
+          worstAt = t;
+          worstX = left + static_cast<int>(i);
+        }
+      }
+    }
+    EXPECT_GE(frames, 30) << "frames over the turn";
+    EXPECT_GT(found, columns * 9 / 10) << "columns with a hill line, of " << columns;
+    EXPECT_LE(worst, 12) << "the largest step of the hill line between neighbouring columns, at x = " << worstX
+                         << ", t = " << worstAt;
+  }
 }
 
 }  // namespace
