@@ -54,6 +54,8 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("flame", 8, 8, {{"tongues", "0"}}),
       Request("flame", 8, 8, {{"palette", "day"}}),
       Request("fire", 8, 8, {{"gather", "2"}}),
+      Request("fire", 8, 8, {{"fade", "0.7"}}),
+      Request("fire", 8, 8, {{"top", "0.5"}, {"base", "0.5"}}),
       Request("landscape", 8, 8, {{"palette", "noon"}}),
       Request("landscape", 8, 8, {{"seed", "-1"}}),
       Request("lakeside", 8, 8, {{"shore", "0.95"}}),
@@ -246,6 +248,33 @@ TEST(PictureKindsTest, FirePatternTilesAcrossAndIsShadedThroughout) {
   EXPECT_LT(flat, w * h / 2 / 50);
   // The colour is the density's heat: the densest texel is the hottest.
   EXPECT_GT(p.At(w / 2, h - 4).g + p.At(w / 2, h - 4).b, p.At(w / 2, h / 3).g + p.At(w / 2, h / 3).b);
+}
+
+// A fire standing alone in its box: nothing outside it, nothing at the box's sides (it fades out towards
+// them, with no step between neighbours), and its flames inside; without the options it tiles as before.
+TEST(PictureKindsTest, FireStandingAloneFadesOutAtItsSidesAndStaysInItsBox) {
+  const int w = 200, h = 100;
+  Picture p = DrawPicture(
+      Request("fire", w, h, {{"tongues", "5"}, {"seed", "3"}, {"inset", "0.1"}, {"fade", "0.2"}, {"top", "0.3"}, {"base", "0.2"}}));
+  double inside = 0;
+  int jumps = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x <= w / 10; ++x) {
+      EXPECT_LT(p.At(x, y).a, 0.01f) << x << "," << y << ": left of the box or at its side";
+      EXPECT_LT(p.At(w - 1 - x, y).a, 0.01f) << x << "," << y << ": right of the box or at its side";
+    }
+    for (int x = 0; x + 1 < w; ++x) jumps += std::fabs(p.At(x + 1, y).a - p.At(x, y).a) > 0.1f ? 1 : 0;
+    if (y >= 0.3 * h && y < 0.8 * h)
+      for (int x = 2 * w / 5; x < 3 * w / 5; ++x) inside += p.At(x, y).a;
+  }
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y <= 0.3 * h; ++y) EXPECT_LT(p.At(x, y).a, 0.01f) << x << "," << y << ": above the box";
+    for (int y = static_cast<int>(0.87 * h); y < h; ++y) EXPECT_LT(p.At(x, y).a, 0.01f) << x << "," << y << ": below its base";
+  }
+  EXPECT_EQ(jumps, 0);
+  EXPECT_GT(inside / (w / 5 * h / 2), 0.2) << "the flames' mean density in the middle of the box";
+  EXPECT_EQ(DrawPicture(Request("fire", 37, 29, {{"inset", "0"}, {"fade", "0"}, {"top", "0"}, {"base", "0"}})).Bytes(),
+            DrawPicture(Request("fire", 37, 29)).Bytes());
 }
 
 TEST(PictureKindsTest, FireplaceOpeningIsDarkAboveItsFloorAndTheWallAboveIsNot) {

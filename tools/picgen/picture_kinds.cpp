@@ -358,11 +358,19 @@ Picture Flame(const PictureRequest& r) {
 // of that density (deep red through orange to yellow-white). The tongues are of heights drawn from the
 // seed, lower towards the picture's sides by the share `gather` (the bed too), and lean a little to either
 // side.
+// By default the fire fills the picture and tiles across. A fire that stands alone in a part of the
+// picture (the opening of a hearth, a bonfire) keeps the share `inset` clear at each side, `top` above and
+// `base` below it, and fades out over the share `fade` of its own width at each side and below its base,
+// so that no edge of the picture or of the effect's area shows as a cut through the flames.
 Picture Fire(const PictureRequest& r) {
-  Options o(r, {"tongues", "seed", "gather"});
+  Options o(r, {"tongues", "seed", "gather", "inset", "fade", "top", "base"});
   const long tongues = o.Int("tongues", 5, 1, 64);
   const uint32_t seed = o.Seed();
   const double gather = o.Real("gather", 0.3, 0, 1);
+  const double inset = o.Real("inset", 0, 0, 0.45), fade = o.Real("fade", 0, 0, 0.5);
+  const double top = o.Real("top", 0, 0, 0.9), base = o.Real("base", 0, 0, 0.9);
+  if (top + base > 0.9) throw PictureRequestError("top + base: at most 0.9 of the height is clear");
+  const bool tiles = inset == 0 && fade == 0;
   struct Tongue {
     double centre, tall, width, lean;
   };
@@ -371,7 +379,8 @@ Picture Fire(const PictureRequest& r) {
     const uint32_t key = static_cast<uint32_t>(k);
     const double side = (k + 0.5) / tongues * 2 - 1;
     Tongue g;
-    g.centre = (k + 0.5 + 0.6 * (Unit(Hash(key, 1, seed)) - 0.5)) / tongues;
+    // A fire standing alone spreads its tongues between its fading sides, so that none is cut in two.
+    g.centre = fade + (1 - 2 * fade) * (k + 0.5 + 0.6 * (Unit(Hash(key, 1, seed)) - 0.5)) / tongues;
     g.tall = (0.5 + 0.5 * Unit(Hash(key, 2, seed))) * (1 - gather * side * side);
     g.width = (0.4 + 0.35 * Unit(Hash(key, 3, seed))) / tongues;
     g.lean = 0.6 * (Unit(Hash(key, 4, seed)) - 0.5) / tongues;
@@ -379,13 +388,20 @@ Picture Fire(const PictureRequest& r) {
   }
   Picture p(r.width, r.height, true);
   EachPixel(p, [&](int x, int y) {
-    const double u = (x + 0.5) / r.width, h = 1 - (y + 0.5) / r.height;  // h: height above the base
+    // u and h across and up the fire's own box (h: height above its base); outside it, its edges.
+    const double boxU = ((x + 0.5) / r.width - inset) / (1 - 2 * inset);
+    const double up = 1 - (y + 0.5) / r.height;
+    const double u = std::min(1.0, std::max(0.0, boxU)), h = std::max(0.0, (up - base) / (1 - base - top));
+    // 1 inside the box; towards 0 over `fade` at its sides and over the lower third of the band below it.
+    const double sides = fade > 0 ? SmoothStep(0, fade, boxU) * SmoothStep(0, fade, 1 - boxU)
+                                  : (boxU >= 0 && boxU <= 1 ? 1.0 : 0.0);
+    const double below = base > 0 ? SmoothStep(base * 2 / 3, base, up) : 1.0;
     double clear = 1;  // the share no tongue covers
     for (const Tongue& g : t) {
       if (h >= g.tall) continue;
       const double rise = h / g.tall;  // 0 at the base, 1 at the tip
       double dx = u - (g.centre + g.lean * rise * rise);
-      dx -= std::floor(dx + 0.5);  // the nearest copy across the wrap
+      if (tiles) dx -= std::floor(dx + 0.5);  // the nearest copy across the wrap
       // Widest a little above the base, narrowing to a point.
       const double half = g.width * std::pow(1 - rise, 0.45) * (0.75 + 0.25 * std::sin(kPi * std::min(1.0, rise * 2)));
       const double across = dx / half;
@@ -398,7 +414,7 @@ Picture Fire(const PictureRequest& r) {
                        (1 - gather * side * side);
     clear *= 1 - bed;
     // Never quite solid: a dense core reads as the hottest part without flattening it.
-    const double a = 0.85 * (1 - clear);
+    const double a = 0.85 * (1 - clear) * sides * below;
     const double heat = std::min(1.0, a * 1.05);
     Rgba c{static_cast<float>(std::min(1.0, heat * 2.2)),
            static_cast<float>(std::pow(std::max(0.0, std::min(1.0, heat * 1.6 - 0.35)), 1.2)),

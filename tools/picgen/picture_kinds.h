@@ -17,6 +17,9 @@
 //   fire       tongues=N seed=N gather=F             RGBA fire pattern that tiles across: N soft tongues
 //                                                    over a glowing bed, alpha the flame's density, colour
 //                                                    its heat; tongues lower to the sides by gather (0..1)
+//              inset=F fade=F top=F base=F           a fire standing alone instead: shares of the width
+//                                                    clear at each side and of the height above and below
+//                                                    it, fading out over the share fade of its width
 //   fireplace  seed=N                                a brick fireplace on a room's wall, its dark opening
 //                                                    over the lower part of the picture
 //   glyphs     seed=N                                white glyphs on transparent, height/width + 2 equal

@@ -937,6 +937,83 @@ TEST_F(GlassBallOnScreen, GlassBallHillsRunOnWhereThePictureJoinsOverAWholeTurn)
   }
 }
 
+// The two fires at 1920 x 1080 in Fill, the program's default, each against its slide's picture with the
+// fire taken away at the same moment.
+class FireSlides : public ButterflySlide {
+ protected:
+  // The frame column and row of a point of the picture placed in Fill.
+  static int Column(const FilledPicture& fill, double x) { return static_cast<int>(std::lround(fill.left + fill.scale * x)); }
+  static int Row(const FilledPicture& fill, double y) { return static_cast<int>(std::lround(fill.top + fill.scale * y)); }
+  // Marked pixels of the rows top..bottom and columns left..right (clipped to the frame).
+  static int Count(const std::vector<char>& mask, const lumi_test::Pixels& frame, int left, int right, int top, int bottom) {
+    int n = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, static_cast<int>(frame.height)); ++y)
+      for (int x = std::max(0, left); x < std::min(right, static_cast<int>(frame.width)); ++x) n += mask[y * frame.width + x];
+    return n;
+  }
+};
+
+// The fire in the hearth burns inside the fireplace's opening: columns 98 to 1302 of the 1400 x 1000
+// picture, from the top of its arch (row 400) down to its floor (row 960). The flames change no pixel
+// over the brick pillars beside it or the wall above it.
+TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
+  double t = 0;
+  const int index = PlayAlone(u"Fire in the hearth", t);
+  ASSERT_GE(index, 0);
+  host_->SetPicturePosition(2);  // Fill
+  auto* light = dynamic_cast<DS_FlameLight*>(host_->Root()->slides[index]->picture.Get());
+  ASSERT_NE(light, nullptr);
+  int inside = 0, outside = 0;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(Frame(t += 0.7));
+    const lumi_test::Pixels drawn = g_demoFrame;
+    ASSERT_EQ(drawn.width, 1920u);
+    light->fireEnable = 0;
+    ASSERT_TRUE(Frame(t));
+    light->fireEnable = 1;
+    const std::vector<char> flames = ChangedPixels(drawn, g_demoFrame, 24);
+    const FilledPicture fill(DemoSlideNamed(u"Fire in the hearth"), drawn.width, drawn.height);
+    const int left = Column(fill, 98), right = Column(fill, 1302), top = Row(fill, 400), bottom = Row(fill, 960);
+    const int all = Count(flames, drawn, 0, drawn.width, 0, drawn.height);
+    const int in = Count(flames, drawn, left, right, top, bottom);
+    inside += in;
+    outside += all - in;
+  }
+  std::printf("[ numbers  ] flame pixels over three frames: %d inside the opening, %d outside it\n", inside, outside);
+  EXPECT_GT(inside, 3 * 1920 * 1080 / 40) << "flame pixels in the opening, over three frames";
+  EXPECT_LT(outside, inside / 1000) << "flame pixels outside the opening, over three frames; inside: " << inside;
+}
+
+// The night fire fades out towards the sides of its area (columns 600 to 1800 of the 2400 x 800 panorama,
+// rows 300 down to its bottom): along the area's side edges the flames have faded away, instead of
+// ending in a wall of flame cut straight down.
+TEST_F(FireSlides, NightFireFadesOutAtTheSidesOfItsArea) {
+  double t = 0;
+  const int index = PlayAlone(u"Night fire", t);
+  ASSERT_GE(index, 0);
+  host_->SetPicturePosition(2);  // Fill
+  const DS_ABObj* fire = ObjectNamed(index, u"Fire");
+  ASSERT_NE(fire, nullptr);
+  const int strip = 8;  // columns along each side edge, inside the area
+  int edges = 0, middle = 0;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(Frame(t += 0.7));
+    const lumi_test::Pixels drawn = g_demoFrame;
+    ASSERT_EQ(drawn.width, 1920u);
+    const std::vector<char> flames = ChangedPixels(drawn, BarePicture(index, t, fire), 24);
+    const FilledPicture fill(DemoSlideNamed(u"Night fire"), drawn.width, drawn.height);
+    const int left = Column(fill, 600), right = Column(fill, 1800), top = Row(fill, 300), bottom = Row(fill, 800);
+    ASSERT_GT(left, strip);
+    ASSERT_LT(right + strip, static_cast<int>(drawn.width));
+    edges += Count(flames, drawn, left, left + strip, top, bottom) + Count(flames, drawn, right - strip, right, top, bottom);
+    const int centre = (left + right) / 2;
+    middle += Count(flames, drawn, centre - strip, centre + strip, top, bottom);
+  }
+  std::printf("[ numbers  ] flame pixels over three frames: %d along the side edges, %d in the middle\n", edges, middle);
+  EXPECT_GT(middle, 3 * 2 * strip * 1080 / 16) << "flame pixels in the middle of the area, over three frames";
+  EXPECT_LT(edges, middle / 100) << "flame pixels along the area's side edges, over three frames; middle: " << middle;
+}
+
 }  // namespace
 
 // ---- "Morning water" and "Tiles and copies" on a 1920 x 1080 screen in Fill ---------------------------
