@@ -286,6 +286,17 @@ TEST(PictureKindsTest, LandscapesDifferBySeedAndPalette) {
   EXPECT_NE(base, DrawPicture(Request("landscape", 80, 45, {{"palette", "night"}})).Bytes());
 }
 
+// The bank covers the lake from 0.84 of the height down and leaves the picture above 0.79 as it was.
+TEST(PictureKindsTest, LandscapeBankCoversTheBottomOnly) {
+  const Picture plain = DrawPicture(Request("landscape", 200, 100, {{"seed", "5"}}));
+  const Picture banked = DrawPicture(Request("landscape", 200, 100, {{"seed", "5"}, {"bank", "204080"}}));
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 79; ++y) ASSERT_EQ(banked.At(x, y).g, plain.At(x, y).g) << x << "," << y;
+    for (int y = 85; y < 100; ++y) ASSERT_NEAR(banked.At(x, y).b, 0x80 / 255.0f, 1e-3f) << x << "," << y;
+  }
+  EXPECT_THROW(DrawPicture(Request("landscape", 20, 10, {{"bank", "green"}})), PictureRequestError);
+}
+
 }  // namespace
 
 TEST(PictureKindsTest, BoltHoldsTwoVariantsWithEndCapsThatFadeOut) {
@@ -317,6 +328,19 @@ TEST(PictureKindsTest, SpriteSheetsHoldOneShapeAFrameAndRejectUnknownShapes) {
   EXPECT_FLOAT_EQ(fish.At(24, 16).g, fish.At(24, 16).r * 128.0f / 255.0f);
   EXPECT_THROW(DrawPicture(Request("sprite", 8, 8, {{"shape", "cube"}})), PictureRequestError);
   EXPECT_THROW(DrawPicture(Request("sprite", 8, 8, {{"frames", "9"}})), PictureRequestError);
+}
+
+// A lightning sprite is one bolt from top to bottom that fades out at both ends instead of ending in a cut.
+TEST(PictureKindsTest, LightningRunsTopToBottomAndFadesAtItsEnds) {
+  Picture bolt = DrawPicture(Request("sprite", 32, 64, {{"shape", "lightning"}}));
+  auto rowAlpha = [&](int y) {
+    double sum = 0;
+    for (int x = 0; x < 32; ++x) sum += bolt.At(x, y).a;
+    return sum;
+  };
+  for (int y = 8; y < 56; ++y) EXPECT_GT(rowAlpha(y), 1.0) << "the bolt crosses row " << y;
+  EXPECT_LT(rowAlpha(0), 0.1);
+  EXPECT_LT(rowAlpha(63), 0.1);
 }
 
 // The fish item mirrors the sprite of a fish that swims left, so the picture must face right: the tail

@@ -110,7 +110,7 @@ struct Palette {
 };
 
 Picture Landscape(const PictureRequest& r) {
-  Options o(r, {"seed", "palette"});
+  Options o(r, {"seed", "palette", "bank"});
   const uint32_t seed = o.Seed();
   static const std::map<std::string, Palette> palettes = {
       {"dawn", {0x2b3a67, 0xf6a96b, 0xfff1c1, 0x6b5b7b, 0x2f3e46, 0x3b4a6b}},
@@ -166,6 +166,8 @@ Picture Landscape(const PictureRequest& r) {
       p.Set(x, y, c);
     }
   }
+  // A bank in front of the lake, for things that stand on the ground near the bottom edge.
+  if (o.Find("bank")) layer(0.84 * h, 0.05 * h, 2.0, 3, o.Colour("bank", 0), h);
   return p;
 }
 

@@ -1,7 +1,9 @@
 // The pictures the generator draws: named kinds of chosen size, each from a few options, all drawn
 // procedurally and deterministically (the same request gives the same pixels on every run).
 //
-//   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake
+//   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake;
+//              bank=RRGGBB                           with a bank of that colour in front of the lake, its
+//                                                    top between 0.79 and 0.84 of the height
 //   target     from=RRGGBB to=RRGGBB                 square checker, centred circle, coloured corners and a
 //                                                    frame: shows at a glance how a picture was placed
 //   gradient   from=RRGGBB to=RRGGBB angle=DEG       linear gradient (0: left to right, 90: top to bottom)

@@ -88,6 +88,10 @@ double Flash(double u, double v, int frame) {
   return Soft(best - 0.03, 0.05) + 0.5 * Soft(best - 0.12, 0.1);
 }
 
+// One flash of lightning: the spark's first frame, fading out over the last tenth at its top and bottom
+// so that the bolt does not end in a cut where the sprite ends.
+double Lightning(double u, double v, int) { return Flash(u, v, 0) * SmoothStep(0.0, 0.2, 1 - std::fabs(v)); }
+
 }  // namespace
 
 Picture DrawSprite(const PictureRequest& r) {
@@ -97,11 +101,12 @@ Picture DrawSprite(const PictureRequest& r) {
   if (!shapeName) shapeName = &sparkle;
   static const std::pair<const char*, Shape> shapes[] = {
       {"fish", Fish},   {"bird", Bird}, {"ghost", Ghost},   {"sparkle", Sparkle}, {"ray", Ray},
-      {"drop", Drop},   {"puff", Puff}, {"flower", Flower}, {"blade", Blade},     {"flash", Flash}};
+      {"drop", Drop},   {"puff", Puff}, {"flower", Flower}, {"blade", Blade},     {"flash", Flash},
+      {"lightning", Lightning}};
   Shape shape = nullptr;
   for (const auto& s : shapes)
     if (shapeName && *shapeName == s.first) shape = s.second;
-  if (!shape) throw PictureRequestError("sprite needs shape=fish|bird|ghost|sparkle|ray|drop|puff|flower|blade|flash");
+  if (!shape) throw PictureRequestError("sprite needs shape=fish|bird|ghost|sparkle|ray|drop|puff|flower|blade|flash|lightning");
   long frames = 1;
   if (const std::string* f = Option(r, "frames")) {
     char* end = nullptr;
