@@ -415,6 +415,17 @@ TEST(PictureKindsTest, WrappedLandscapeJoinsItsLeftAndRightEdges) {
   EXPECT_EQ(DrawPicture(Request("landscape", 80, 45, {{"wrap", "0"}})).Bytes(), DrawPicture(Request("landscape", 80, 45)).Bytes());
 }
 
+// The bank covers the lake from 0.84 of the height down and leaves the picture above 0.79 as it was.
+TEST(PictureKindsTest, LandscapeBankCoversTheBottomOnly) {
+  const Picture plain = DrawPicture(Request("landscape", 200, 100, {{"seed", "5"}}));
+  const Picture banked = DrawPicture(Request("landscape", 200, 100, {{"seed", "5"}, {"bank", "204080"}}));
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 79; ++y) ASSERT_EQ(banked.At(x, y).g, plain.At(x, y).g) << x << "," << y;
+    for (int y = 85; y < 100; ++y) ASSERT_NEAR(banked.At(x, y).b, 0x80 / 255.0f, 1e-3f) << x << "," << y;
+  }
+  EXPECT_THROW(DrawPicture(Request("landscape", 20, 10, {{"bank", "green"}})), PictureRequestError);
+}
+
 }  // namespace
 
 TEST(PictureKindsTest, BoltHoldsTwoVariantsWithEndCapsThatFadeOut) {
@@ -479,6 +490,19 @@ TEST(PictureKindsTest, BeamIsABandAHalfWithTheBoltStripsEndCaps) {
     EXPECT_LT(beam.At(127, middle).a, 0.01f);
     for (int x = 26; x < 102; ++x) EXPECT_FLOAT_EQ(beam.At(x, middle).a, beam.At(64, middle).a) << x;
   }
+}
+
+// A lightning sprite is one bolt from top to bottom that fades out at both ends instead of ending in a cut.
+TEST(PictureKindsTest, LightningRunsTopToBottomAndFadesAtItsEnds) {
+  Picture bolt = DrawPicture(Request("sprite", 32, 64, {{"shape", "lightning"}}));
+  auto rowAlpha = [&](int y) {
+    double sum = 0;
+    for (int x = 0; x < 32; ++x) sum += bolt.At(x, y).a;
+    return sum;
+  };
+  for (int y = 8; y < 56; ++y) EXPECT_GT(rowAlpha(y), 1.0) << "the bolt crosses row " << y;
+  EXPECT_LT(rowAlpha(0), 0.1);
+  EXPECT_LT(rowAlpha(63), 0.1);
 }
 
 // The fish item mirrors the sprite of a fish that swims left, so the picture must face right: the tail

@@ -177,7 +177,7 @@ void DrawRidgeLayer(Picture& p, double base, double height, double scale, uint32
 // With wrap=1 the picture continues across its left and right edges (every feature periodic in x, the
 // sky's gradient running down only), so that copies side by side, or a picture turning round, show no join.
 Picture Landscape(const PictureRequest& r) {
-  Options o(r, {"seed", "palette", "wrap"});
+  Options o(r, {"seed", "palette", "wrap", "bank"});
   const uint32_t seed = o.Seed();
   const bool wrap = o.Int("wrap", 0, 0, 1) != 0;
   bool night = false;
@@ -209,6 +209,8 @@ Picture Landscape(const PictureRequest& r) {
       p.Set(x, y, c);
     }
   }
+  // A bank in front of the lake, for things that stand on the ground near the bottom edge.
+  if (o.Find("bank")) DrawRidgeLayer(p, 0.84 * h, 0.05 * h, 2.0, seed * 31 + 3, o.Colour("bank", 0), h, wrap);
   return p;
 }
 

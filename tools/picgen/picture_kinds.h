@@ -3,6 +3,8 @@
 //
 //   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake;
 //              wrap=0|1                              1: continues across its left and right edges
+//              bank=RRGGBB                           with a bank of that colour in front of the lake, its
+//                                                    top between 0.79 and 0.84 of the height
 //   lakeside   seed=N palette=... shore=F            sky, a low soft-rimmed sun, hills standing on a
 //                                                    straight shoreline at the share F of the height
 //                                                    (0.2..0.9, 0.65), open water below mirroring them

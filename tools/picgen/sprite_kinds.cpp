@@ -102,6 +102,10 @@ double Beam(double u, double v, int) {
   return cap * std::pow(std::cos(kPi / 2 * std::min(1.0, across)), 2);
 }
 
+// One flash of lightning: the spark's first frame, fading out over the last tenth at its top and bottom
+// so that the bolt does not end in a cut where the sprite ends.
+double Lightning(double u, double v, int) { return Flash(u, v, 0) * SmoothStep(0.0, 0.2, 1 - std::fabs(v)); }
+
 }  // namespace
 
 Picture DrawSprite(const PictureRequest& r) {
@@ -112,11 +116,11 @@ Picture DrawSprite(const PictureRequest& r) {
   static const std::pair<const char*, Shape> shapes[] = {
       {"fish", Fish},   {"bird", Bird}, {"ghost", Ghost},   {"sparkle", Sparkle}, {"ray", Ray},
       {"drop", Drop},   {"puff", Puff}, {"flower", Flower}, {"blade", Blade},     {"flash", Flash},
-      {"spark", Spark}, {"beam", Beam}};
+      {"spark", Spark}, {"beam", Beam}, {"lightning", Lightning}};
   Shape shape = nullptr;
   for (const auto& s : shapes)
     if (shapeName && *shapeName == s.first) shape = s.second;
-  if (!shape) throw PictureRequestError("sprite needs shape=fish|bird|ghost|sparkle|ray|drop|puff|flower|blade|flash|spark|beam");
+  if (!shape) throw PictureRequestError("sprite needs shape=fish|bird|ghost|sparkle|ray|drop|puff|flower|blade|flash|spark|beam|lightning");
   long frames = 1;
   if (const std::string* f = Option(r, "frames")) {
     char* end = nullptr;

@@ -1014,6 +1014,83 @@ TEST_F(FireSlides, NightFireFadesOutAtTheSidesOfItsArea) {
   EXPECT_LT(edges, middle / 100) << "flame pixels along the area's side edges, over three frames; middle: " << middle;
 }
 
+// "Rain over the hills" as a 1920 x 1080 screen shows it in Fill, the program's default: the 5:4 picture
+// loses its top and bottom eighths there. Each item's pixels are the frame with and without its object.
+using RainSlide = ButterflySlide;
+
+// Bounds of every pixel that differs between the two frames.
+Blob ChangedBounds(const lumi_test::Pixels& a, const lumi_test::Pixels& b, int threshold) {
+  const std::vector<char> changed = ChangedPixels(a, b, threshold);
+  Blob bounds;
+  for (UINT i = 0; i < changed.size(); ++i)
+    if (changed[i]) {
+      const UINT x = i % a.width, y = i / a.width;
+      bounds.left = std::min(bounds.left, x), bounds.right = std::max(bounds.right, x);
+      bounds.top = std::min(bounds.top, y), bounds.bottom = std::max(bounds.bottom, y);
+      ++bounds.area;
+    }
+  return bounds;
+}
+
+// The lightning shows one bolt at a time, a tall one, not a row of small ones (a whole sprite sheet).
+TEST_F(RainSlide, LightningFlashesOneBoltAtATime) {
+  double t = 0;
+  const int index = PlayAlone(u"Rain over the hills", t);
+  ASSERT_GE(index, 0);
+  host_->SetPicturePosition(2);  // Fill
+  const auto* lightning = dynamic_cast<const DS_SpriteArrayObj*>(ObjectNamed(index, u"Lightning"));
+  ASSERT_NE(lightning, nullptr);
+  int flashes = 0;
+  for (int k = 0; k < 200 && flashes < 3; ++k) {
+    ASSERT_TRUE(Frame(t += 0.1));
+    if (lightning->particles.empty() || lightning->particles[0]->phase < 0.6f) continue;
+    const lumi_test::Pixels drawn = g_demoFrame;
+    // The bolt's glow, widened by three pixels, joins its branches: bright regions of 200 pixels or more
+    // are bolts.
+    const std::vector<char> bright = ChangedPixels(drawn, BarePicture(index, t, lightning), 24);
+    std::string heights;
+    int bolts = 0;
+    UINT tallest = 0;
+    for (const Blob& b : Blobs(Widened(bright, drawn.width, drawn.height, 3), drawn.width, drawn.height))
+      if (b.area >= 200) ++bolts, tallest = std::max(tallest, b.Height() - 6), heights += " " + std::to_string(b.Height() - 6);
+    EXPECT_EQ(bolts, 1) << "bright regions where the lightning flashes at " << t << ", their heights:" << heights;
+    EXPECT_GE(tallest, 200u) << "the bolt's height in pixels at " << t;
+    ++flashes;
+  }
+  EXPECT_EQ(flashes, 3) << "flashes seen in 20 seconds";
+}
+
+// The grass blades stand on the bottom edge of the screen and the flower stands whole above it.
+TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
+  double t = 0;
+  const int index = PlayAlone(u"Rain over the hills", t);
+  ASSERT_GE(index, 0);
+  host_->SetPicturePosition(2);  // Fill
+  const DS_ABObj* grass = ObjectNamed(index, u"Grass");
+  const DS_ABObj* flower = ObjectNamed(index, u"Flower");
+  ASSERT_NE(grass, nullptr);
+  ASSERT_NE(flower, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Frame(t += 1.0));
+    const lumi_test::Pixels drawn = g_demoFrame;
+    ASSERT_EQ(drawn.height, 1080u);
+    // Blades: the columns of the lowest 12 rows where the grass changes the frame.
+    const std::vector<char> blades = ChangedPixels(drawn, BarePicture(index, t, grass), 24);
+    int columns = 0;
+    for (UINT x = 0; x < drawn.width; ++x) {
+      bool any = false;
+      for (UINT y = drawn.height - 12; y < drawn.height && !any; ++y) any = blades[y * drawn.width + x] != 0;
+      columns += any;
+    }
+    EXPECT_GE(columns, 60) << "columns with blade pixels along the bottom edge, at " << t;
+    // The flower: 140 picture pixels tall, 210 on the screen, its stem's foot above the bottom edge.
+    const Blob shown = ChangedBounds(drawn, BarePicture(index, t, flower), 24);
+    ASSERT_GT(shown.area, 0) << "the flower shows";
+    EXPECT_LE(shown.bottom, drawn.height - 6) << "the flower's lowest row";
+    EXPECT_GE(shown.Height(), 190u) << "the flower's height";
+  }
+}
+
 }  // namespace
 
 // ---- "Morning water" and "Tiles and copies" on a 1920 x 1080 screen in Fill ---------------------------
