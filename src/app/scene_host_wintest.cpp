@@ -138,6 +138,7 @@ class SceneHostTest : public ::testing::Test {
   HWND window_ = nullptr;
   std::unique_ptr<SceneHost> host_;
   lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<IDirect3DDevice9*> savedDevice_{g_D3DDevice};
 };
 
 TEST_F(SceneHostTest, FirstSlideShowsAtOnceSwitchesAreBlackAndPlayGoesOnAfterDeviceLoss) {
@@ -695,12 +696,10 @@ TEST_F(SceneHostTest, ResetRestoresAlphaWriteMaskAndCallbacksWaitForTheHost) {
   EXPECT_EQ(7u, mask) << "a device reset does not turn alpha writes back on";
 
   // Before the host is up, the callbacks leave the scene alone.
-  SceneHost* host = g_SceneHost;
-  g_SceneHost = nullptr;
+  lumi_test::SavedGlobal<SceneHost*> withoutHost(g_SceneHost, nullptr);
   OnD3D9LostDevice();
   EXPECT_NE(nullptr, host_->IconTexture());
   EXPECT_HRESULT_SUCCEEDED(OnD3D9ResetDevice(g_D3DDevice, nullptr));
-  g_SceneHost = host;
 }
 
 }  // namespace

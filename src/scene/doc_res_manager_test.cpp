@@ -8,6 +8,7 @@
 #include "scene/guid_text.h"
 #include "support/fake_module_resources.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -473,6 +474,7 @@ TEST_F(DocResManagerTest, ImageLinksFromLegacyRecords) {
 }
 
 TEST_F(DocResManagerTest, DestroyingTheManagerLetsGoOfTheDevice) {
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager(g_DocResManager);
   DS_DocResManager* m = new DS_DocResManager;
   EXPECT_EQ(device.documents, (std::vector<const void*>{m}));
   g_DocResManager = m;
