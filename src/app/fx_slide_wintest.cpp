@@ -23,6 +23,7 @@
 #include "scene/render_device.h"
 #include "support/d3d_fixture_win.h"
 #include "support/fire_look_win.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ class FxOnDevice : public lumi_test::D3DFixture {
     return n;
   }
 
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   D3D9RenderDevice renderDevice_;
   std::unique_ptr<DS_SlideContainer> slide_;
 };

@@ -8,6 +8,7 @@
 #include "dxut/dxut.h"
 #include "standin_shell/standin_launcher.h"
 #include "support/manual_counter.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ class ManagerWindowTest : public ::testing::Test {
 
   HANDLE lock_ = nullptr;
   lumi_test::ManualCounter counter_;
+  lumi_test::SavedGlobal<AppRecord> savedApp_{g_App};
+  lumi_test::SavedGlobal<bool> savedDestroyed_{g_ManagerDestroyed};
   MemoryRegistry registry_;
   SettingsStore settings_{registry_};
 };

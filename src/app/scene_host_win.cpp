@@ -180,8 +180,7 @@ void SceneHost::FrameMove(double time) {
 }
 
 HRESULT SceneHost::Render() {
-  IDirect3DDevice9* d = g_D3DDevice;
-  if (!root_ || !d) {
+  if (!root_ || !g_D3DDevice) {
     ReleaseClock();
     return E_FAIL;
   }
@@ -190,12 +189,14 @@ HRESULT SceneHost::Render() {
     StartSound();
   }
   ++framesRendered_;
-  if (SUCCEEDED(d->BeginScene())) {
-    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  // A scene that did not begin draws nothing and is not ended either: ending it would be an invalid call.
+  RenderDevice& device = GetRenderDevice();
+  if (device.BeginScene()) {
+    device.Clear(D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     root_->Render();
     DrawIconLayer();
+    device.EndScene();
   }
-  d->EndScene();
   ReleaseClock();  // after the first draw of a slide that started, which may be slow too
   return S_OK;
 }

@@ -26,6 +26,7 @@
 #include "support/document_pictures.h"
 #include "support/manual_counter.h"
 #include "support/recording_effect.h"
+#include "support/recording_render_device.h"
 #include "support/render_test_items.h"
 #include "support/saved_global.h"
 #include "support/tone_wav.h"
@@ -137,6 +138,7 @@ class SceneHostTest : public ::testing::Test {
   HWND window_ = nullptr;
   std::unique_ptr<SceneHost> host_;
   lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<IDirect3DDevice9*> savedDevice_{g_D3DDevice};
 };
 
 TEST_F(SceneHostTest, FirstSlideShowsAtOnceSwitchesAreBlackAndPlayGoesOnAfterDeviceLoss) {
@@ -607,6 +609,24 @@ TEST_F(SceneHostTest, WithoutSlidesFramesStayBlackButShowTheIconsAndWithoutRootN
   EXPECT_TRUE(IsBlack(Frame(1.0)));
 }
 
+// A scene that did not begin is neither drawn nor ended; one that began is cleared, drawn and ended once.
+TEST_F(SceneHostTest, RenderEndsOnlyASceneThatBegan) {
+  Start(WriteAndReadShow(0, 1, 10, 1), 0);
+  lumi_test::RecordingRenderDevice recording;
+  recording.sceneBegins = false;
+  EXPECT_EQ(S_OK, host_->Render());
+  EXPECT_EQ(std::vector<std::string>{"beginScene failed"}, recording.log);
+
+  recording.ClearLog();
+  recording.sceneBegins = true;
+  EXPECT_EQ(S_OK, host_->Render());
+  ASSERT_GE(recording.log.size(), 3u);
+  EXPECT_EQ("beginScene", recording.log.front());
+  EXPECT_EQ("clear 1 0xff000000 on back", recording.log[1]);
+  EXPECT_EQ("endScene", recording.log.back());
+  EXPECT_EQ(1, std::count(recording.log.begin(), recording.log.end(), "endScene"));
+}
+
 }  // namespace
 
 namespace {
@@ -676,12 +696,10 @@ TEST_F(SceneHostTest, ResetRestoresAlphaWriteMaskAndCallbacksWaitForTheHost) {
   EXPECT_EQ(7u, mask) << "a device reset does not turn alpha writes back on";
 
   // Before the host is up, the callbacks leave the scene alone.
-  SceneHost* host = g_SceneHost;
-  g_SceneHost = nullptr;
+  lumi_test::SavedGlobal<SceneHost*> withoutHost(g_SceneHost, nullptr);
   OnD3D9LostDevice();
   EXPECT_NE(nullptr, host_->IconTexture());
   EXPECT_HRESULT_SUCCEEDED(OnD3D9ResetDevice(g_D3DDevice, nullptr));
-  g_SceneHost = host;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standin_shell/standin_launcher.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ class ShellControlsTest : public ::testing::Test {
                  reinterpret_cast<LPARAM>(Control(control)));
   }
 
+  lumi_test::SavedGlobal<AppRecord> savedApp_{g_App};
   MemoryRegistry reg;
   SettingsStore settings{reg};
   RecordingServices services;
@@ -330,7 +332,7 @@ TEST(TrayIcon, AddedAndRemovedAtTheTaskbar) {
   DWORD owner = 0;
   GetWindowThreadProcessId(tray, &owner);
   if (owner != shell.pid()) GTEST_SKIP() << "another taskbar answers first";
-  g_App = AppRecord();
+  lumi_test::SavedGlobal<AppRecord> savedApp(g_App, AppRecord());
   g_App.manager = CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   EXPECT_EQ(AddTrayIcon(), 1);
   EXPECT_EQ(AddTrayIcon(), 1);  // every add shows the balloon again
@@ -338,7 +340,6 @@ TEST(TrayIcon, AddedAndRemovedAtTheTaskbar) {
   EXPECT_EQ(shell.Send(kStandinTrayIconMessages, NIM_ADD), 2);
   EXPECT_EQ(shell.Send(kStandinTrayIconMessages, NIM_DELETE), 1);
   DestroyWindow(g_App.manager);
-  g_App = AppRecord();
 }
 
 }  // namespace

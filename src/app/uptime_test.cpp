@@ -57,6 +57,7 @@
 #include "support/recording_effect.h"
 #include "support/recording_render_device.h"
 #include "support/recording_renderer.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -625,8 +626,6 @@ class UptimeTest : public ::testing::Test {
  protected:
   UptimeTest() : device(1920, 1080) {}
   void SetUp() override {
-    savedManager_ = g_DocResManager;
-    savedMapping_ = *GetScreenMapping();
     manager_.reset(new DS_DocResManager);
     g_DocResManager = manager_.get();
     GetScreenMapping()->pictureWidth = 800;
@@ -639,8 +638,6 @@ class UptimeTest : public ::testing::Test {
     for (auto& bar : g_LetterboxProjection.bars) bar.ReleaseVertexBuffer();
     g_LetterboxProjection.SetZoom(1.0f, 0.0f, 0.0f);
     manager_.reset();
-    g_DocResManager = savedManager_;
-    *GetScreenMapping() = savedMapping_;
     SharedGlassBallMotion() = GlassBallMotion();
     ResetCrtRand();
   }
@@ -649,9 +646,10 @@ class UptimeTest : public ::testing::Test {
   lumi_test::FakeTexture pair[2];
 
  private:
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<ScreenMapping> savedMapping_{*GetScreenMapping()};
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   std::unique_ptr<DS_DocResManager> manager_;
-  DS_DocResManager* savedManager_ = nullptr;
-  ScreenMapping savedMapping_;
 };
 
 TEST_F(UptimeTest, EveryFamilyMovesEvenlyAfterWeeksOfUptime) {

@@ -25,6 +25,7 @@
 #include "scene/render_device.h"
 #include "support/d3d_fixture_win.h"
 #include "support/fire_look_win.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ class AnimatedLightsDevice : public lumi_test::D3DFixture {
         << "a default-pool object was left";
   }
 
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<DS_2D_Light> light_;
 };

@@ -315,11 +315,6 @@ void DS_GlassBallLight::OnResetDevice() {
   GetRenderDevice().ApplyStates(kGlassBallBaseline);
 }
 
-void DS_GlassBallLight::OnLostDevice() {
-  DS_2D_Light::OnLostDevice();
-  scroll.InvalidateDeviceObjects();
-}
-
 void DS_GlassBallLight::LoadOverlays() {
   overlay1Texture = FirstFrame(overlay1);
   overlay2Texture = FirstFrame(overlay2);

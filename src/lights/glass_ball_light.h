@@ -48,7 +48,6 @@ class DS_GlassBallLight : public DS_2D_Light {
   void EndTargetPass() override;
   void OnCreateDevice() override;
   void OnResetDevice() override;
-  void OnLostDevice() override;
   // Also the scroll quads' hold on the pair, and the background, overlay and shadow pictures the manager
   // can make again.
   void ReleasePictures() override;
@@ -115,7 +114,7 @@ class DS_GlassBallLight : public DS_2D_Light {
   ComRef<IDirect3DTexture9> shadowTexture;
   DS_SimpleMesh<DX_V::RHWC> bars[4];
   TexQuad backgroundQuad;
-  GlassBallScrollQuads scroll;
+  GlassBallScrollQuads scroll;  // lost and made again by the device-object registry alone
   float ballZ = -600, lensDepth = 1.0f, swayAmplitude = 0;
   float kx = 1, ky = 1;
   int ballMode = 1;

@@ -240,9 +240,10 @@ void DS_2D_Light::MakeTargets() {
   GetRenderDevice().CreateTargets(renderTargets, w, h);
 }
 
-// Every default-pool object, and every reference on one, belongs to a registered owner: the loss goes to
-// the light's own (the pair and the document's effects follow it through the registry's pass).
-void DS_2D_Light::OnLostDevice() { sourceTexture.InvalidateDeviceObjects(); }
+// Every default-pool object of a light, and every reference on one (the pair, the source texture, the
+// document's effects), belongs to a registered owner, which the registry's pass releases at the loss and
+// makes again at the reset: the light lets go of nothing itself.
+void DS_2D_Light::OnLostDevice() {}
 
 void DS_2D_Light::PostRender() { GetRenderDevice().DrawBars(g_LetterboxProjection); }
 

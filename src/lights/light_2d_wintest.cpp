@@ -13,6 +13,7 @@
 #include "scene/render_device.h"
 #include "support/d3d_fixture_win.h"
 #include "support/recording_effect.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ class LightDeviceTest : public lumi_test::D3DFixture {
       EXPECT_TRUE(Near(got[i], want[i])) << i << ": " << std::hex << got[i] << " wanted " << want[i];
   }
 
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   std::unique_ptr<DS_2D_Light> light;
 };
 

@@ -19,6 +19,7 @@
 #include "support/document_pictures.h"
 #include "support/fake_geometry.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ class SlidePicturesTest : public ::testing::Test {
   SlidePicturesTest() : device_(640, 480) {}
   void SetUp() override {
     RegisterLightReaders();
-    savedManager_ = g_DocResManager;
-    savedMapping_ = *GetScreenMapping();
     device_.tellSizes = true;
     device_.pairTextures[0] = &pair_[0];
     device_.pairTextures[1] = &pair_[1];
@@ -46,8 +45,6 @@ class SlidePicturesTest : public ::testing::Test {
     show_.reset();
     for (auto& bar : g_LetterboxProjection.bars) bar.ReleaseVertexBuffer();
     manager_.reset();
-    g_DocResManager = savedManager_;
-    *GetScreenMapping() = savedMapping_;
     EXPECT_EQ(device_.LiveTextures(), 0);
     EXPECT_FALSE(device_.AnyOverReleased());
     for (const auto& t : pair_) EXPECT_EQ(t.refs, 1) << "the pair's textures let go of as often as taken";
@@ -77,10 +74,10 @@ class SlidePicturesTest : public ::testing::Test {
 
   RecordingRenderDevice device_;
   lumi_test::FakeTexture pair_[2];
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<ScreenMapping> savedMapping_{*GetScreenMapping()};
   std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<DS_SlideShow_Light> show_;
-  DS_DocResManager* savedManager_ = nullptr;
-  ScreenMapping savedMapping_;
 };
 
 TEST_F(SlidePicturesTest, APictureIsHeldFromItsSlidesStartUntilTheFadeAfterItIsOver) {

@@ -13,6 +13,7 @@
 #include "scene/module_resources_win.h"
 #include "scene/render_device.h"
 #include "support/d3d_fixture_win.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ class UnderwaterLightDevice : public lumi_test::D3DFixture {
   }
 
   D3D9RenderDevice docDevice_;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<FakeUndervater> light_;
 };

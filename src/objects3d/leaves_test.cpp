@@ -47,6 +47,7 @@ class LeavesTest : public ::testing::Test {
 
  private:
   lumi_test::SavedGlobal<ScreenMapping> mapping_{*GetScreenMapping()};
+  lumi_test::SavedGlobal<double> leafTime_{g_LeafTime};
 };
 
 TEST(LeafOrientation, AxesTurnCounterClockwiseOnScreen) {

@@ -15,6 +15,7 @@
 #include "support/particle_fixture.h"
 #include "support/recording_effect.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ class ExplosionTest : public ::testing::Test {
 
   CallLog log;
   lumi_test::RecordingRenderDevice docDevice;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
   std::unique_ptr<DS_DocResManager> manager;
   std::vector<std::unique_ptr<FakeTexture>> textures;
 };

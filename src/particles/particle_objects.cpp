@@ -199,7 +199,7 @@ void DS_GlowingObj::Render(DS_ABRender* renderer) {
   ID3DXEffect* effect = glowItem->effect;
   RenderDevice& device = GetRenderDevice();
 
-  if (GlowShows() && glowTarget.EnsureMade()) {
+  if (GlowShows() && glowTarget.Ready()) {
     float blendColor[4];
     GlowBlendColor(glowItem->glowColour.GetValue(), glowItem->glowStrength.GetResult(), blendColor);
 

@@ -21,6 +21,7 @@
 #include "support/recording_render_device.h"
 #include "support/recording_renderer.h"
 #include "support/render_test_items.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ class RenderObjectsTest : public ::testing::Test {
 
   CallLog log;
   RecordingRenderDevice device;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
   std::unique_ptr<DS_DocResManager> manager;
   RecordingRenderer renderer{log};
   std::vector<std::unique_ptr<FakeTexture>> textures;
@@ -400,10 +402,6 @@ class GlowObjectTest : public RenderObjectsTest {
     g_LetterboxProjection = LetterboxProjection();
     g_LetterboxProjection.SetProjection(800, 600, 800, 600, PicturePosition::Fit, true);
   }
-  void TearDown() override {
-    g_LetterboxProjection = LetterboxProjection();
-    RenderObjectsTest::TearDown();
-  }
 
   // A glow item drawn through a recording effect, and the object made from it.
   std::unique_ptr<DS_GlowingObj> MakeGlow(int blendMode = 0, PlacedGlow item = PlacedGlow()) {
@@ -419,6 +417,7 @@ class GlowObjectTest : public RenderObjectsTest {
     return glow;
   }
 
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   FakeGlowDevice glowDevice;
   RecordingEffect effect{log, "glow fx"};
   FakeTexture* glowImage = Texture("glow image");
@@ -465,6 +464,7 @@ TEST_F(GlowObjectTest, GlowPassDrawsIntoItsTargetThenBlendsOverTheSceneWhereItRe
 // and one more on each side: 386..414 (likewise 287..313 down).
 TEST(GlowReachTest, ReachOfTheGlowOnTheTarget) {
   lumi_test::RecordingRenderDevice device(1920, 1080);
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection(g_LetterboxProjection);
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   QuadBounds bounds;
@@ -510,7 +510,6 @@ TEST(GlowReachTest, ReachOfTheGlowOnTheTarget) {
     EXPECT_EQ(r.right, c.expected.right);
     EXPECT_EQ(r.bottom, c.expected.bottom);
   }
-  g_LetterboxProjection = LetterboxProjection();
 }
 
 TEST_F(GlowObjectTest, GlowThatShowsNothingSkipsItsPassesAndStillDrawsTheParticles) {

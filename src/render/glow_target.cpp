@@ -14,11 +14,6 @@ bool GlowTarget::Create(int width, int height) {
   return GetRenderDevice().CreateTargets(chain_, width, height) && Ready();
 }
 
-bool GlowTarget::EnsureMade() {
-  if (Ready()) return true;
-  return released_ && Create(width_, height_);
-}
-
 void GlowTarget::InvalidateDeviceObjects() { Release(); }
 
 void GlowTarget::CreateDeviceObjects() {

@@ -17,9 +17,8 @@ class GlowTarget : public DeviceObjects {
 
   // Makes the textures of this size; false when they cannot be made.
   bool Create(int width, int height);
-  // True when the textures exist; a target released at device loss and not yet made again at the reset
-  // is made here, with the size it had. A target whose creation failed otherwise is not tried again.
-  bool EnsureMade();
+  // True when the textures exist. A target released at device loss is made again only by the reset
+  // (CreateDeviceObjects); one whose creation failed is not tried again.
   bool Ready() const { return chain_.current != nullptr; }
 
   // Device loss: the textures go (a target that had none stays as it was).

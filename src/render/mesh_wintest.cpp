@@ -10,6 +10,7 @@
 #include "render/render_device_win.h"
 #include "scene/sprite_prop.h"
 #include "support/d3d_fixture_win.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ class DrawTest : public lumi_test::D3DFixture {
     }
     return tex;
   }
+
+ private:
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
 };
 
 TEST_F(DrawTest, TexturedScreenQuadShowsItsTexture) {

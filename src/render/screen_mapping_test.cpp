@@ -6,6 +6,7 @@
 
 #include "render/projection.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ class ScreenMappingTest : public ::testing::Test {
     SetScreenMapping(ScreenQuad::Init(q), 1, 1, 0, 0);
   }
   FixedBackBuffer backBuffer{1280, 720};
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
+  lumi_test::SavedGlobal<ScreenMapping> savedMapping_{*GetScreenMapping()};
 };
 
 TEST(ScreenQuadTest, InitAndRectReadBack) {

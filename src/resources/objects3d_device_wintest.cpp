@@ -134,6 +134,8 @@ class Objects3DDeviceTest : public lumi_test::D3DFixture {
   D3D9RenderDevice renderDevice_;
   TextureCacheHolder initial_;
   lumi_test::SavedGlobal<TextureCacheHolder*> savedCache_{g_TextureCache};
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   std::unique_ptr<DS_DocResManager> manager_;
 };
 

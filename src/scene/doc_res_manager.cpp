@@ -263,13 +263,12 @@ TextureSet& DS_DocResManager::GetTextureSet(const DS_ImageFileLink& link) {
 
 void DS_DocResManager::LoadImageFromModule(TextureSet* set, const DocFileKey& key) {
   DocResourceRecord record(ModuleResourceId(key), key.name);
-  // One record however often the picture is loaded again after a release.
-  DocRecordVector& data = maps_->resourceData[key];
-  if (data.empty()) data.push_back(record);
+  // The first load records where the picture came from, beside whatever the key already holds; a load
+  // again after a release (the key still among the module pictures) records nothing more.
+  if (modulePictures_.insert(key).second) maps_->resourceData[key].push_back(record);
   TextureInfo info = GetRenderDevice().GetTexture(record);
   set->ClearFrames();
   set->AddFrame(info);
-  modulePictures_.insert(key);
 }
 
 TextureSet& DS_DocResManager::GetImageSetFromModule(const DS_ImageFileLink& link) {

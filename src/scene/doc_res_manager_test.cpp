@@ -8,6 +8,7 @@
 #include "scene/guid_text.h"
 #include "support/fake_module_resources.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -473,6 +474,7 @@ TEST_F(DocResManagerTest, ImageLinksFromLegacyRecords) {
 }
 
 TEST_F(DocResManagerTest, DestroyingTheManagerLetsGoOfTheDevice) {
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager(g_DocResManager);
   DS_DocResManager* m = new DS_DocResManager;
   EXPECT_EQ(device.documents, (std::vector<const void*>{m}));
   g_DocResManager = m;
@@ -533,6 +535,35 @@ TEST_F(DocResManagerTest, PicturesLetGoOfAreDecodedAgainFromTheirRawData) {
     IDirect3DTexture9* held = M().GetTextureSet(k.link).First();
     EXPECT_FALSE(M().ReleasePicture(k.link)) << k.what;
     EXPECT_EQ(M().GetTextureSet(k.link).First(), held) << k.what;
+  }
+}
+
+// A module picture records where it came from at its first load, also when the document already holds
+// records under its key, so that a save keeps it; loading it again after a release records nothing more.
+TEST_F(DocResManagerTest, ModulePictureIsRecordedAtItsFirstLoadOnly) {
+  const DS_ImageFileLink module{DS_FileLink3(9, u"basekit.dll")};
+  const DocFileKey& key = module.GetKey();
+  SectionWriter sw;
+  sw.Header(3);
+  sw.RecordMap({});
+  sw.FloatMap({});
+  sw.RecordMap({{key, {Rec("stored")}}});
+  sw.w.WriteDword(0);
+  Load(sw.w.TakeBytes());
+  ASSERT_EQ(Maps().resourceData[key].size(), 1u);
+
+  ASSERT_NE(M().GetTextureSet(module).First(), nullptr);
+  const DocRecordVector& data = Maps().resourceData[key];
+  ASSERT_EQ(data.size(), 2u) << "the module record goes beside the document's";
+  EXPECT_EQ(data.back().resourceId, 9);
+  EXPECT_TRUE(data.back().module == u"basekit.dll");
+  M().RegisterImageForSave(module);
+  EXPECT_EQ(Maps().savedImages[key].size(), 2u) << "a save keeps it";
+
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(M().ReleasePicture(module));
+    ASSERT_NE(M().GetTextureSet(module).First(), nullptr);
+    EXPECT_EQ(Maps().resourceData[key].size(), 2u) << "loaded again after a release, round " << round;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "scene/doc_res_manager.h"
 #include "scene/stream.h"
 #include "support/counting_observer.h"
+#include "support/saved_global.h"
 
 #ifdef _WIN32
 #include <sys/utime.h>
@@ -114,8 +115,7 @@ TEST(FileLinkTest, ReadAndWriteNameAndStampWithoutNotifying) {
 
 TEST(FileLinkTest, WritingALinkKeepsItsDataWithTheDocument) {
   DS_DocResManager manager;
-  DS_DocResManager* previous = g_DocResManager;
-  g_DocResManager = &manager;
+  lumi_test::SavedGlobal<DS_DocResManager*> current(g_DocResManager, &manager);
   DocResourceMaps& maps = manager.Maps();
   const DocFileKey key(u"fx.dll", 9);
   DocResourceRecord record(9, u"fx.dll");
@@ -130,7 +130,6 @@ TEST(FileLinkTest, WritingALinkKeepsItsDataWithTheDocument) {
   EXPECT_EQ(maps.savedData[key][0].blob.Size(), 3);
   WriteFileLink(&ws, DS_HLSLEffectFile(DocFileKey(u"", 9)));  // an empty link keeps nothing
   EXPECT_EQ(maps.savedData.size(), 1u);
-  g_DocResManager = previous;
 }
 
 TEST(ImageFileLinkTest, UndoControlComesFirstAndFollowsTheKey) {

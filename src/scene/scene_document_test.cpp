@@ -6,6 +6,7 @@
 #include "scene/readers.h"
 #include "support/fake_module_resources.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ class SceneDocumentTest : public testing::Test {
 
   FakeModuleResources modules;
   lumi_test::RecordingRenderDevice device;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
 };
 
 TEST_F(SceneDocumentTest, LoadsRootThenManagerWhateverTheHeader) {
@@ -118,7 +120,7 @@ TEST_F(SceneDocumentTest, ManagerVersionReachesItsReader) {
 
 TEST_F(SceneDocumentTest, MissingOrEmptyDocumentThrowsTheDocumentError) {
   DS_DocResManager* before = reinterpret_cast<DS_DocResManager*>(&modules);
-  g_DocResManager = before;
+  lumi_test::SavedGlobal<DS_DocResManager*> standIn(g_DocResManager, before);
   try {
     LoadSceneDocument();
     ADD_FAILURE() << "no document loaded";
@@ -128,7 +130,6 @@ TEST_F(SceneDocumentTest, MissingOrEmptyDocumentThrowsTheDocumentError) {
   Embed({});
   EXPECT_THROW(LoadSceneDocument(), unsigned int);
   EXPECT_EQ(g_DocResManager, before);
-  g_DocResManager = nullptr;
 }
 
 TEST_F(SceneDocumentTest, DamagedDocumentsFailTheWholeLoad) {
@@ -143,15 +144,17 @@ TEST_F(SceneDocumentTest, DamagedDocumentsFailTheWholeLoad) {
       {"item class in other letter case", Document(u"KTF", {u"testitem"}, 3)},
   };
   cases[1].bytes.resize(4 + 6);
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Embed(c.bytes);
-    g_DocResManager = before;
-    EXPECT_THROW(LoadSceneDocument(), DocFormatError);
-    EXPECT_EQ(g_DocResManager, before);
-    EXPECT_EQ(g_liveRoots, 0);
+  {
+    lumi_test::SavedGlobal<DS_DocResManager*> standIn(g_DocResManager);
+    for (Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Embed(c.bytes);
+      g_DocResManager = before;
+      EXPECT_THROW(LoadSceneDocument(), DocFormatError);
+      EXPECT_EQ(g_DocResManager, before);
+      EXPECT_EQ(g_liveRoots, 0);
+    }
   }
-  g_DocResManager = nullptr;
 
   // Cut anywhere before the end of the manager section: a format error, nothing kept.
   std::vector<BYTE> full = Document(u"KTF v 4.0.0", {u"TestItem"}, 3);

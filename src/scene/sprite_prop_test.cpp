@@ -11,6 +11,7 @@
 #include "scene/stream.h"
 #include "support/counting_observer.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -225,17 +226,12 @@ TEST(SpritePropTest, RecordListsReadFreshRecordsAndStopAtTheEnd) {
 class LegacyImagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = g_DocResManager;
     manager_.reset(new DS_DocResManager);
     g_DocResManager = manager_.get();
   }
-  void TearDown() override {
-    g_DocResManager = previous_;
-    manager_.reset();
-  }
   lumi_test::RecordingRenderDevice device_;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
   std::unique_ptr<DS_DocResManager> manager_;
-  DS_DocResManager* previous_ = nullptr;
 };
 
 TEST_F(LegacyImagesTest, FramesBecomeOneImageSetAndTheSecondImageItsLink) {

@@ -13,6 +13,7 @@
 #include "scene/readers.h"
 #include "scene/scene_document.h"
 #include "support/fake_module_resources.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ class SceneCompilerTest : public testing::Test {
     delete g_DocResManager;
     g_DocResManager = nullptr;
   }
+
+ private:
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
 };
 
 TEST_F(SceneCompilerTest, CompiledSceneLoadsBackWithItsResources) {

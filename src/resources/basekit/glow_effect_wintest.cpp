@@ -19,6 +19,7 @@
 #include "scene/render_device.h"
 #include "support/d3d_fixture_win.h"
 #include "support/fake_module_resources.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ class GlowEffectTest : public lumi_test::D3DFixture {
     return BackBuffer();
   }
 
+  lumi_test::SavedGlobal<LetterboxProjection> savedProjection_{g_LetterboxProjection};
   std::unique_ptr<DS_2D_Light> light;
   ID3DXEffect* effect = nullptr;
   DS_GlowingObj* glow = nullptr;
@@ -219,21 +221,21 @@ TEST_F(GlowEffectTest, CutShortModuleEffectGivesNoEffectAndTheGlowDrawsNothing) 
   HMODULE kit = module.AddModule(u"basekit.dll");
   module.Add(kit, 97, ModuleResourceType::kRcData, std::vector<BYTE>(bytes.begin(), bytes.begin() + bytes.size() / 2));
   module.Add(kit, 98, ModuleResourceType::kRcData, bytes);
-  TextureCacheHolder initial;
-  TextureCacheHolder* savedCache = g_TextureCache;
-  g_TextureCache = &initial;
-  D3D9RenderDevice resources;
-  RenderDevice* installed = SetRenderDevice(&resources);
   ID3DXEffect* cut = nullptr;
   ID3DXEffect* whole = nullptr;
   {
-    DS_DocResManager manager;
-    EXPECT_EQ(manager.GetEffect(&cut, DS_HLSLEffectFile(DS_FileLink3(97, u"basekit.dll"))), nullptr);
-    EXPECT_EQ(cut, nullptr);
-    EXPECT_NE(manager.GetEffect(&whole, DS_HLSLEffectFile(DS_FileLink3(98, u"basekit.dll"))), nullptr);
+    TextureCacheHolder initial;
+    lumi_test::SavedGlobal<TextureCacheHolder*> savedCache(g_TextureCache, &initial);
+    D3D9RenderDevice resources;
+    RenderDevice* installed = SetRenderDevice(&resources);
+    {
+      DS_DocResManager manager;
+      EXPECT_EQ(manager.GetEffect(&cut, DS_HLSLEffectFile(DS_FileLink3(97, u"basekit.dll"))), nullptr);
+      EXPECT_EQ(cut, nullptr);
+      EXPECT_NE(manager.GetEffect(&whole, DS_HLSLEffectFile(DS_FileLink3(98, u"basekit.dll"))), nullptr);
+    }
+    SetRenderDevice(installed);
   }
-  SetRenderDevice(installed);
-  g_TextureCache = savedCache;
   if (whole) whole->Release();
 
   MakeGlowWith(cut, 1, 0xFF808080);

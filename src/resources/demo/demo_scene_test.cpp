@@ -26,6 +26,7 @@
 #include "scene/screen_mapping.h"
 #include "support/fake_module_resources.h"
 #include "support/recording_render_device.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ class DemoSceneTest : public testing::Test {
   }
   MaskKeepingDevice device;
   FakeModuleResources modules;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
   std::unique_ptr<DS_SlideShow_Light> show;
 };
 

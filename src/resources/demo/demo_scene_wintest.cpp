@@ -35,6 +35,7 @@
 #include "scene/scene_document.h"
 #include "support/d3d_fixture_win.h"
 #include "support/manual_counter.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class DemoSceneOnDevice : public lumi_test::D3DFixture {
     SetModuleResources(nullptr);
     D3DFixture::TearDown();
   }
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
   D3D9RenderDevice device_;
 };
 
@@ -136,6 +138,8 @@ class DemoScenePlays : public ::testing::Test {
   }
 
   lumi_test::ManualCounter counter_;
+  lumi_test::SavedGlobal<DS_DocResManager*> savedManager_{g_DocResManager};
+  lumi_test::SavedGlobal<IDirect3DDevice9*> savedDevice_{g_D3DDevice};
   HWND window_ = nullptr;
   std::unique_ptr<SceneHost> host_;
 };
