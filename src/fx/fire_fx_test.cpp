@@ -15,6 +15,7 @@
 #include "scene/stream.h"
 #include "support/fake_module_resources.h"
 #include "support/fx_fixture.h"
+#include "support/saved_global.h"
 
 namespace {
 
@@ -171,8 +172,9 @@ TEST(FireEffectSource, ScalesTheOffsetsAsTheScrollPeriodAssumes) {
 }
 
 TEST_F(FireTest, BackgroundScaleIsOneOffScreenAndTheScreenToPictureRatiosOtherwise) {
-  g_LetterboxProjection.screenToFitX = 1.4f;  // a screen wider than the picture
-  g_LetterboxProjection.screenToFitY = 1.0f;
+  // A screen wider than the picture.
+  lumi_test::SavedGlobal<float> fitX(g_LetterboxProjection.screenToFitX, 1.4f);
+  lumi_test::SavedGlobal<float> fitY(g_LetterboxProjection.screenToFitY, 1.0f);
   for (int mode : {PicturePosition::Stretch, PicturePosition::Fit, PicturePosition::Fill}) {
     g_LetterboxProjection.mode = mode;
     float bg[2];
@@ -185,7 +187,6 @@ TEST_F(FireTest, BackgroundScaleIsOneOffScreenAndTheScreenToPictureRatiosOtherwi
   DS_FireFX::BackgroundScale(bg);
   EXPECT_FLOAT_EQ(bg[0], 1.0f);
   EXPECT_FLOAT_EQ(bg[1], 1.0f);
-  g_LetterboxProjection.screenToFitX = 1.0f;
 }
 
 TEST_F(FireTest, InMainFxModeTheSceneBehindComesFirst) {
