@@ -39,6 +39,13 @@
 
 namespace {
 
+// How much a pixel differs between two frames: the largest change of a colour channel.
+int ChannelChange(DWORD a, DWORD b) {
+  int d = 0;
+  for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
+  return d;
+}
+
 class DemoSceneOnDevice : public lumi_test::D3DFixture {
  protected:
   void SetUp() override {
@@ -234,10 +241,7 @@ class ParticleSlidesPlay : public DemoScenePlays {
     int n = 0;
     for (UINT y = top; y < bottom && y < a.height; ++y)
       for (UINT x = left; x < right && x < a.width; ++x) {
-        const DWORD p = a.at(x, y), q = b.at(x, y);
-        int d = 0;
-        for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(static_cast<int>((p >> s) & 0xFF) - static_cast<int>((q >> s) & 0xFF)));
-        if (d > 8) ++n;
+        if (ChannelChange(a.at(x, y), b.at(x, y)) > 8) ++n;
       }
     return n;
   }
@@ -426,10 +430,7 @@ TEST_F(ParticleSlidesPlay, FireInTheHearthBurnsInTheLowerPartAndAResetKeepsItDra
 // Pixels where two frames differ by more than `threshold` in any channel, as 0 or 1 row by row.
 std::vector<char> ChangedPixels(const lumi_test::Pixels& a, const lumi_test::Pixels& b, int threshold) {
   std::vector<char> mask(a.argb.size(), 0);
-  for (size_t i = 0; i < a.argb.size(); ++i)
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs(static_cast<int>((a.argb[i] >> s) & 0xFF) - static_cast<int>((b.argb[i] >> s) & 0xFF)) > threshold)
-        mask[i] = 1;
+  for (size_t i = 0; i < a.argb.size(); ++i) mask[i] = ChannelChange(a.argb[i], b.argb[i]) > threshold;
   return mask;
 }
 
@@ -631,13 +632,18 @@ class ButterflySlide : public SlideAtSize<1920, 1080> {
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
     return r;
   }
+  // The named slide alone, past its fade-in, its picture placed in Fill (the program's default); its index.
+  int PlayFilled(const char16_t* name, double& t) {
+    const int index = PlayAlone(name, t);
+    host_->SetPicturePosition(2);
+    return index;
+  }
 };
 
 TEST_F(ButterflySlide, ButterfliesAreBigEnoughToSeeAt1920x1080) {
   double t = 0;
-  const int index = PlayAlone(u"Butterflies over the meadow", t);
+  const int index = PlayFilled(u"Butterflies over the meadow", t);
   ASSERT_GE(index, 0);
-  host_->SetPicturePosition(2);  // Fill, the program's default
   const DS_ABObj* butterflies = Object(index, [](DS_ABObj* o) { return dynamic_cast<DS_3DObjArray*>(o) != nullptr; });
   ASSERT_NE(butterflies, nullptr);
   std::vector<UINT> spans;
@@ -665,6 +671,15 @@ TEST_F(ButterflySlide, ButterfliesAreBigEnoughToSeeAt1920x1080) {
 // lies on the picture's own shoreline, so that no hill is cut off by the lake and left as an island, and
 // the rippled reflection still reads as the land and sun above it, mirrored.
 using MirrorLakeSlide = ButterflySlide;
+
+// Where the picture lies on a frame in Fill: picture pixel (x, y) is screen pixel (left + x s, top + y s).
+struct FilledPicture {
+  FilledPicture(const DemoSlide& slide, UINT width, UINT height)
+      : scale(std::max(static_cast<double>(width) / slide.width, static_cast<double>(height) / slide.height)),
+        left((width - slide.width * scale) / 2),
+        top((height - slide.height * scale) / 2) {}
+  double scale, left, top;
+};
 
 double Luma(DWORD c) { return 0.3 * ((c >> 16) & 0xFF) + 0.59 * ((c >> 8) & 0xFF) + 0.11 * (c & 0xFF); }
 
@@ -696,20 +711,19 @@ double MirrorCorrelation(const lumi_test::Pixels& p, UINT y, UINT rows) {
 
 TEST_F(MirrorLakeSlide, TheLakesHorizonLiesOnThePicturesShorelineAndTheReflectionReadsAsOne) {
   double t = 0;
-  const int index = PlayAlone(u"Mirror lake", t);
+  const int index = PlayFilled(u"Mirror lake", t);
   ASSERT_GE(index, 0);
-  host_->SetPicturePosition(2);  // Fill, the program's default
   auto* lake = dynamic_cast<FakeLake2D*>(host_->Root()->slides[index]->picture.Get());
   ASSERT_NE(lake, nullptr);
   ASSERT_TRUE(Frame(t += 0.5));
   const lumi_test::Pixels lit = g_demoFrame;
   ASSERT_EQ(lit.width, 1920u);
   ASSERT_EQ(lit.height, 1080u);
-  // The horizon's row on the screen: the picture fills the width or the height and is centred.
-  const double pw = lake->pictureQuad.info.width, ph = lake->pictureQuad.info.height;
-  ASSERT_GT(pw * ph, 0);
-  const double scale = std::max(lit.width / pw, lit.height / ph);
-  const UINT horizon = static_cast<UINT>(std::lround((lit.height - ph * scale) / 2 + ph * (1 - lake->HorizonShare()) * scale));
+  // The horizon's row on the screen.
+  const DemoSlide& slide = DemoSlideNamed(u"Mirror lake");
+  ASSERT_EQ(lake->pictureQuad.info.width, slide.width);
+  const FilledPicture fill(slide, lit.width, lit.height);
+  const UINT horizon = static_cast<UINT>(std::lround(fill.top + slide.height * (1 - lake->HorizonShare()) * fill.scale));
   ASSERT_GT(horizon, 100u);
   ASSERT_LT(horizon + 100, lit.height);
 
@@ -737,31 +751,14 @@ TEST_F(MirrorLakeSlide, TheLakesHorizonLiesOnThePicturesShorelineAndTheReflectio
 // "Sparks at night" on a 1920 x 1080 screen in Fill, the program's default: the bolt's glow and the
 // discharge's glow fade out toward the edges of their quads instead of ending there in a hard line.
 
-// How much a pixel differs between two frames: the largest change of a colour channel.
-int ChannelChange(DWORD a, DWORD b) {
-  int d = 0;
-  for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
-  return d;
-}
-
-// Where the picture lies on a frame in Fill: picture pixel (x, y) is screen pixel (left + x s, top + y s).
-struct FilledPicture {
-  FilledPicture(const DemoSlide& slide, UINT width, UINT height)
-      : scale(std::max(static_cast<double>(width) / slide.width, static_cast<double>(height) / slide.height)),
-        left((width - slide.width * scale) / 2),
-        top((height - slide.height * scale) / 2) {}
-  double scale, left, top;
-};
-
 class SparksAtNight : public ButterflySlide {  // the same 1920 x 1080 screen
  protected:
   // Plays the slide in Fill until it is past its fade-in; the render object of the named item, null when
   // the slide or the item of that type is missing.
   template <class Object>
   const Object* PlayWith(const char16_t* itemName) {
-    index_ = PlayAlone(u"Sparks at night", t_);
+    index_ = PlayFilled(u"Sparks at night", t_);
     if (index_ < 0) return nullptr;
-    host_->SetPicturePosition(2);
     return dynamic_cast<const Object*>(ObjectNamed(index_, itemName));
   }
   // The frame `later` seconds on and how much each of its pixels differs from the frame without `object`.
@@ -892,9 +889,8 @@ TEST_F(GlassBallOnScreen, GlassBallHillsRunOnWhereThePictureJoinsOverAWholeTurn)
   for (const Case& c : {Case{u"Glass ball, upright", "upright"}, Case{u"Glass ball, wide", "wide"}}) {
     SCOPED_TRACE(c.label);
     double t = 0;
-    const int index = PlayAlone(c.slide, t);
+    const int index = PlayFilled(c.slide, t);
     ASSERT_GE(index, 0);
-    host_->SetPicturePosition(2);  // Fill
     const auto* light = dynamic_cast<const DS_GlassBallLight*>(host_->Root()->slides[index]->picture.Get());
     ASSERT_NE(light, nullptr);
     int worst = 0, frames = 0, columns = 0, found = 0;
@@ -962,9 +958,8 @@ class FireSlides : public ButterflySlide {
 // over the brick pillars beside it or the wall above it.
 TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
   double t = 0;
-  const int index = PlayAlone(u"Fire in the hearth", t);
+  const int index = PlayFilled(u"Fire in the hearth", t);
   ASSERT_GE(index, 0);
-  host_->SetPicturePosition(2);  // Fill
   auto* light = dynamic_cast<DS_FlameLight*>(host_->Root()->slides[index]->picture.Get());
   ASSERT_NE(light, nullptr);
   int inside = 0, outside = 0;
@@ -993,9 +988,8 @@ TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
 // ending in a wall of flame cut straight down.
 TEST_F(FireSlides, NightFireFadesOutAtTheSidesOfItsArea) {
   double t = 0;
-  const int index = PlayAlone(u"Night fire", t);
+  const int index = PlayFilled(u"Night fire", t);
   ASSERT_GE(index, 0);
-  host_->SetPicturePosition(2);  // Fill
   const DS_ABObj* fire = ObjectNamed(index, u"Fire");
   ASSERT_NE(fire, nullptr);
   const int strip = 8;  // columns along each side edge, inside the area
@@ -1039,9 +1033,8 @@ Blob ChangedBounds(const lumi_test::Pixels& a, const lumi_test::Pixels& b, int t
 // The lightning shows one bolt at a time, a tall one, not a row of small ones (a whole sprite sheet).
 TEST_F(RainSlide, LightningFlashesOneBoltAtATime) {
   double t = 0;
-  const int index = PlayAlone(u"Rain over the hills", t);
+  const int index = PlayFilled(u"Rain over the hills", t);
   ASSERT_GE(index, 0);
-  host_->SetPicturePosition(2);  // Fill
   const auto* lightning = dynamic_cast<const DS_SpriteArrayObj*>(ObjectNamed(index, u"Lightning"));
   ASSERT_NE(lightning, nullptr);
   int flashes = 0;
@@ -1067,9 +1060,8 @@ TEST_F(RainSlide, LightningFlashesOneBoltAtATime) {
 // The grass blades stand on the bottom edge of the screen and the flower stands whole above it.
 TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
   double t = 0;
-  const int index = PlayAlone(u"Rain over the hills", t);
+  const int index = PlayFilled(u"Rain over the hills", t);
   ASSERT_GE(index, 0);
-  host_->SetPicturePosition(2);  // Fill
   const DS_ABObj* grass = ObjectNamed(index, u"Grass");
   const DS_ABObj* flower = ObjectNamed(index, u"Flower");
   ASSERT_NE(grass, nullptr);
@@ -1102,15 +1094,7 @@ TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
 namespace screen_effects {
 
 // The scene host's outer size 1920 x 1080, as the butterflies' slide.
-class ScreenSlide : public ButterflySlide {
- protected:
-  // The named slide alone past its fade-in, its pictures placed in Fill, the program's default; its index.
-  int PlayFilled(const char16_t* name, double& t) {
-    const int index = PlayAlone(name, t);
-    host_->SetPicturePosition(2);
-    return index;
-  }
-};
+using ScreenSlide = ButterflySlide;
 
 int Grey(DWORD c) { return (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3; }
 
