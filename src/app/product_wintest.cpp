@@ -8,7 +8,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -151,12 +150,20 @@ class Product {
   DWORD pid_ = 0;
 };
 
-// The texts of a window's static children (a message box shows its text in one).
-std::vector<std::wstring> StaticTexts(HWND w) {
-  std::vector<std::wstring> texts;
+// The texts of a window's static children (a message box shows its text in one), joined by " | ".
+std::wstring StaticTexts(HWND w) {
+  std::wstring texts;
   for (HWND c = FindWindowExW(w, nullptr, L"Static", nullptr); c; c = FindWindowExW(w, c, L"Static", nullptr))
-    texts.push_back(TextOf(c));
+    texts += (texts.empty() ? L"" : L" | ") + TextOf(c);
   return texts;
+}
+
+// True once one of the box's static children shows text. A message box gets its caption first and its
+// text a moment later, so a box just found by its caption may not show its text yet.
+bool ShowsText(HWND box, const std::wstring& text) {
+  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c; c = FindWindowExW(box, c, L"Static", nullptr))
+    if (TextOf(c) == text) return true;
+  return false;
 }
 
 bool ReadDword(const wchar_t* name, DWORD& value) {
@@ -237,8 +244,8 @@ TEST_F(ProductTest, StartWithoutAReadableSceneShowsTheMessageBoxInItsWindowTreeA
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = p.MessageBoxWindow()) != nullptr || !p.Running(); }, kStartTimeoutMs));
     ASSERT_NE(box, nullptr) << "ended with " << p.WaitExit(0) << " without a message box";
-    std::vector<std::wstring> texts = StaticTexts(box);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Cannot open file: Wrong file format."), texts.end());
+    EXPECT_TRUE(WaitFor([&] { return ShowsText(box, L"Cannot open file: Wrong file format."); }, 20000))
+        << "the box shows: " << StaticTexts(box);
 
     // The manager window: a plain child of the desktop view, its size, on top of its siblings, shown.
     HWND manager = p.Manager(view_);
