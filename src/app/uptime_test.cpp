@@ -726,6 +726,14 @@ std::vector<Use> ParamUsed(const CallLog& log, const std::string& name, double t
   return used;
 }
 
+// The underwater wobble's "time" as its shader uses it: in sin(... + time) and in cos(... + 1.3 time).
+std::vector<Use> UnderwaterTimes(const CallLog& log) {
+  std::vector<Use> u = ParamUsed(log, "time", 2 * kPi);
+  const std::vector<Use> more = ParamUsed(log, "time", 2 * kPi, 1.3);
+  u.insert(u.end(), more.begin(), more.end());
+  return u;
+}
+
 std::vector<Use> Plain(const Handed& values) {
   std::vector<Use> used;
   for (double v : values) used.push_back({v, 0.0});
@@ -802,12 +810,7 @@ std::vector<WrapCase> WrapCases() {
       {"waves: sin(... - time)", Fx<DS_WavesFX>(), 0.05, FxWraps({2 * kPi / 0.08}),
        [=](Subject& s) { return ParamUsed(log(s), "time", turn); }},
       {"underwater: sin(... + time), cos(... + 1.3 time)", Fx<DS_UnderwaterFX>(), 0.2, FxWraps({250 * kPi}),
-       [=](Subject& s) {
-         std::vector<Use> u = ParamUsed(log(s), "time", turn);
-         const std::vector<Use> more = ParamUsed(log(s), "time", turn, 1.3);
-         u.insert(u.end(), more.begin(), more.end());
-         return u;
-       }},
+       [=](Subject& s) { return UnderwaterTimes(log(s)); }},
       {"light: the multiplier of sin(0.2 c)", Fx<DS_LightFX>(), 0.002, FxWraps({10 * kPi}),
        [=](Subject& s) { return ParamUsed(log(s), "multiplier", 0); }},
       {"water: sin(... + Time), the bump turn", Fx<DS_WaterFX>(), 0.02, FxWraps({kPi, 4 * kPi / 9}),
@@ -867,12 +870,7 @@ std::vector<WrapCase> WrapCases() {
        [=](Subject& s) { return ParamUsed(log(s), "Offset", 1.0); }},
       {"underwater light: sin(... + time), cos(... + 1.3 time)", [] { return new UnderwaterSubject; }, 0.2,
        [](Subject& s) { return Handed{As<UnderwaterSubject>(s).water->underwater.clock.GetPosition() / (250 * kPi)}; },
-       [=](Subject& s) {
-         std::vector<Use> u = ParamUsed(log(s), "time", turn);
-         const std::vector<Use> more = ParamUsed(log(s), "time", turn, 1.3);
-         u.insert(u.end(), more.begin(), more.end());
-         return u;
-       }},
+       [=](Subject& s) { return UnderwaterTimes(log(s)); }},
       {"lake: the ripple's bump matrix", [] { return new LakeSubject; }, 0.02,
        [](Subject& s) { return Handed{As<LakeSubject>(s).lake->speed.GetPosition() / (4 * kPi / 9)}; },
        [](Subject& s) {

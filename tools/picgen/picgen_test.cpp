@@ -589,3 +589,22 @@ TEST(PicturesTest, RippleTilesAndItsNormalsFollowTheSlope) {
   EXPECT_LT(seam, 2.5 * inside + 0.5);
   EXPECT_THROW(DrawPicture(Request("ripple", 8, 8, {{"normals", "0"}})), PictureRequestError);
 }
+
+// With streaks the ripples become waves across the picture: the field changes far more down a column
+// than along a row, and still tiles in both directions.
+TEST(PicturesTest, RippleStreaksRunAcrossThePicture) {
+  const Picture p = DrawPicture(Request("ripple", 64, 64, {{"seed", "2"}, {"streaks", "16"}}));
+  double down = 0, along = 0, seamDown = 0, seamAlong = 0;
+  for (int a = 0; a < 64; ++a) {
+    for (int b = 0; b + 1 < 64; ++b) {
+      down += std::fabs(p.At(a, b + 1).r - p.At(a, b).r);
+      along += std::fabs(p.At(b + 1, a).r - p.At(b, a).r);
+    }
+    seamDown += std::fabs(p.At(a, 0).r - p.At(a, 63).r);
+    seamAlong += std::fabs(p.At(0, a).r - p.At(63, a).r);
+  }
+  EXPECT_GT(down, 3 * along);
+  EXPECT_LT(seamDown, 2.5 * down / 63 + 0.5) << "tiles down";
+  EXPECT_LT(seamAlong, 2.5 * along / 63 + 0.5) << "tiles along";
+  EXPECT_THROW(DrawPicture(Request("ripple", 8, 8, {{"streaks", "1"}})), PictureRequestError);
+}

@@ -137,6 +137,11 @@ class DemoScenePlays : public ::testing::Test {
   }
   DWORD Centre() const { return g_demoFrame.at(g_demoFrame.width / 2, g_demoFrame.height / 2); }
   DWORD LeftEdge() const { return g_demoFrame.at(0, g_demoFrame.height / 2); }
+  // The picture light of the slide at index as the light class it is; null when it is another.
+  template <class Light>
+  Light* LightOf(int index) const {
+    return dynamic_cast<Light*>(host_->Root()->slides[index]->picture.Get());
+  }
   int CurrentSlide() const {
     const DS_SlideShow_Light* show = host_->Root();
     for (size_t i = 0; i < show->slides.size(); ++i)
@@ -338,7 +343,7 @@ TEST_F(ParticleSlidesPlay, MirrorLakeRipplesWithItsStoredBumpMap) {
   double t = 0;
   const int index = PlayTo(u"Mirror lake", t);
   ASSERT_GE(index, 0);
-  auto* lake = dynamic_cast<FakeLake2D*>(host_->Root()->slides[index]->picture.Get());
+  auto* lake = LightOf<FakeLake2D>(index);
   ASSERT_NE(lake, nullptr);
   ASSERT_NE(lake->bumpTexture, nullptr) << "the document's bump picture under the lake's key";
   D3DSURFACE_DESC desc;
@@ -370,7 +375,7 @@ TEST_F(ParticleSlidesPlay, UnderTheSeaWobblesTheWholePicture) {
   double t = 0;
   const int index = PlayTo(u"Under the sea", t);
   ASSERT_GE(index, 0);
-  auto* light = dynamic_cast<FakeUndervater*>(host_->Root()->slides[index]->picture.Get());
+  auto* light = LightOf<FakeUndervater>(index);
   ASSERT_NE(light, nullptr);
   EXPECT_NE(light->underwater.effect, nullptr) << "effect 88 from the resource module";
   UINT top, bottom;
@@ -392,7 +397,7 @@ TEST_F(ParticleSlidesPlay, FireInTheHearthBurnsInTheLowerPartAndAResetKeepsItDra
   double t = 0;
   const int index = PlayTo(u"Fire in the hearth", t);
   ASSERT_GE(index, 0);
-  auto* light = dynamic_cast<DS_FlameLight*>(host_->Root()->slides[index]->picture.Get());
+  auto* light = LightOf<DS_FlameLight>(index);
   ASSERT_NE(light, nullptr);
   EXPECT_NE(light->fire.effect, nullptr) << "effect 92 from the resource module";
   EXPECT_NE(light->haze.effect.Get(), nullptr) << "effect 63 from the resource module";
@@ -563,7 +568,7 @@ TEST_F(PondSlide, RainOnThePondShowsItsRingsOverAnArea) {
   double t = 0;
   const int index = PlayAlone(u"Rain on the pond", t);
   ASSERT_GE(index, 0);
-  auto* light = dynamic_cast<DS_WaterRingLight*>(host_->Root()->slides[index]->picture.Get());
+  auto* light = LightOf<DS_WaterRingLight>(index);
   ASSERT_NE(light, nullptr);
   int areas = 0, blocks = 0;
   for (int round = 0; round < 2; ++round) {
@@ -678,6 +683,9 @@ struct FilledPicture {
       : scale(std::max(static_cast<double>(width) / slide.width, static_cast<double>(height) / slide.height)),
         left((width - slide.width * scale) / 2),
         top((height - slide.height * scale) / 2) {}
+  // The frame's x and y of the picture's point (x, y).
+  double X(double x) const { return left + scale * x; }
+  double Y(double y) const { return top + scale * y; }
   double scale, left, top;
 };
 
@@ -713,7 +721,7 @@ TEST_F(MirrorLakeSlide, TheLakesHorizonLiesOnThePicturesShorelineAndTheReflectio
   double t = 0;
   const int index = PlayFilled(u"Mirror lake", t);
   ASSERT_GE(index, 0);
-  auto* lake = dynamic_cast<FakeLake2D*>(host_->Root()->slides[index]->picture.Get());
+  auto* lake = LightOf<FakeLake2D>(index);
   ASSERT_NE(lake, nullptr);
   ASSERT_TRUE(Frame(t += 0.5));
   const lumi_test::Pixels lit = g_demoFrame;
@@ -723,7 +731,7 @@ TEST_F(MirrorLakeSlide, TheLakesHorizonLiesOnThePicturesShorelineAndTheReflectio
   const DemoSlide& slide = DemoSlideNamed(u"Mirror lake");
   ASSERT_EQ(lake->pictureQuad.info.width, slide.width);
   const FilledPicture fill(slide, lit.width, lit.height);
-  const UINT horizon = static_cast<UINT>(std::lround(fill.top + slide.height * (1 - lake->HorizonShare()) * fill.scale));
+  const UINT horizon = static_cast<UINT>(std::lround(fill.Y(slide.height * (1 - lake->HorizonShare()))));
   ASSERT_GT(horizon, 100u);
   ASSERT_LT(horizon + 100, lit.height);
 
@@ -791,8 +799,8 @@ TEST_F(SparksAtNight, BoltFadesOutAcrossItsRibbon) {
       const double h = std::fabs(p.halfHeight), step = 1 / picture.scale;
       int previous = -1, edgeStep = 0;
       for (double s = -1.4 * h; s <= 1.4 * h; s += step) {
-        const double x = picture.left + (p.centre.x + s * p.axisY.x) * picture.scale;
-        const double y = picture.top + (p.centre.y + s * p.axisY.y) * picture.scale;
+        const double x = picture.X(p.centre.x + s * p.axisY.x);
+        const double y = picture.Y(p.centre.y + s * p.axisY.y);
         if (x < 0 || y < 0 || x >= 1920 || y >= 1080) continue;
         const int c = change[static_cast<size_t>(y) * 1920 + static_cast<size_t>(x)];
         brightest = std::max(brightest, c);
@@ -822,10 +830,10 @@ TEST_F(SparksAtNight, DischargeGlowFadesOutAtItsTopAndBottom) {
     ASSERT_EQ(change.size(), 1920u * 1080u);
     const QuadBounds& quad = discharge->Bounds();
     ASSERT_FALSE(quad.empty);
-    const int left = static_cast<int>(picture.left + quad.low.x * picture.scale);
-    const int right = static_cast<int>(picture.left + quad.high.x * picture.scale);
-    const int edges[] = {static_cast<int>(picture.top + quad.low.y * picture.scale),
-                         static_cast<int>(picture.top + quad.high.y * picture.scale)};
+    const int left = static_cast<int>(picture.X(quad.low.x));
+    const int right = static_cast<int>(picture.X(quad.high.x));
+    const int edges[] = {static_cast<int>(picture.Y(quad.low.y)),
+                         static_cast<int>(picture.Y(quad.high.y))};
     ASSERT_GT(right - left, 100);
     for (int x = std::max(left, 0); x <= right && x < 1920; ++x) {
       for (int y = edges[0]; y <= edges[1]; ++y)
@@ -891,7 +899,7 @@ TEST_F(GlassBallOnScreen, GlassBallHillsRunOnWhereThePictureJoinsOverAWholeTurn)
     double t = 0;
     const int index = PlayFilled(c.slide, t);
     ASSERT_GE(index, 0);
-    const auto* light = dynamic_cast<const DS_GlassBallLight*>(host_->Root()->slides[index]->picture.Get());
+    const auto* light = LightOf<const DS_GlassBallLight>(index);
     ASSERT_NE(light, nullptr);
     int worst = 0, frames = 0, columns = 0, found = 0;
     double worstAt = 0;
@@ -942,8 +950,8 @@ TEST_F(GlassBallOnScreen, GlassBallHillsRunOnWhereThePictureJoinsOverAWholeTurn)
 class FireSlides : public ButterflySlide {
  protected:
   // The frame column and row of a point of the picture placed in Fill.
-  static int Column(const FilledPicture& fill, double x) { return static_cast<int>(std::lround(fill.left + fill.scale * x)); }
-  static int Row(const FilledPicture& fill, double y) { return static_cast<int>(std::lround(fill.top + fill.scale * y)); }
+  static int Column(const FilledPicture& fill, double x) { return static_cast<int>(std::lround(fill.X(x))); }
+  static int Row(const FilledPicture& fill, double y) { return static_cast<int>(std::lround(fill.Y(y))); }
   // Marked pixels of the rows top..bottom and columns left..right (clipped to the frame).
   static int Count(const std::vector<char>& mask, const lumi_test::Pixels& frame, int left, int right, int top, int bottom) {
     int n = 0;
@@ -960,7 +968,7 @@ TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
   double t = 0;
   const int index = PlayFilled(u"Fire in the hearth", t);
   ASSERT_GE(index, 0);
-  auto* light = dynamic_cast<DS_FlameLight*>(host_->Root()->slides[index]->picture.Get());
+  auto* light = LightOf<DS_FlameLight>(index);
   ASSERT_NE(light, nullptr);
   int inside = 0, outside = 0;
   for (int round = 0; round < 3; ++round) {
@@ -1087,11 +1095,7 @@ TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
   }
 }
 
-}  // namespace
-
 // ---- "Morning water" and "Tiles and copies" on a 1920 x 1080 screen in Fill ---------------------------
-
-namespace screen_effects {
 
 // The scene host's outer size 1920 x 1080, as the butterflies' slide.
 using ScreenSlide = ButterflySlide;
@@ -1175,4 +1179,4 @@ TEST_F(ScreenSlide, ShiftedCopyShowsNoPaleStripAtItsEdge) {
   EXPECT_GT(Differing(drawn, withoutCopy, 300, 780, 600, 1320), 2000) << "the copy inside its mask";
 }
 
-}  // namespace screen_effects
+}  // namespace
