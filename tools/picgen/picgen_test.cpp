@@ -426,6 +426,35 @@ TEST(PictureKindsTest, LandscapeBankCoversTheBottomOnly) {
   EXPECT_THROW(DrawPicture(Request("landscape", 20, 10, {{"bank", "green"}})), PictureRequestError);
 }
 
+// A landscape composed for a screen: its sun where sun=X,Y puts it and as large as sun-size makes it, its
+// hills from the horizon asked and its bank from bank-top; the default values give the picture as it was.
+TEST(PictureKindsTest, LandscapePlacesItsSunHorizonAndBankWhereAsked) {
+  const Picture p = DrawPicture(Request("landscape", 400, 200,
+                                        {{"seed", "5"}, {"sun", "0.25,0.3"}, {"sun-size", "0.1"}, {"horizon", "0.75"},
+                                         {"bank", "204080"}, {"bank-top", "0.95"}}));
+  const uint32_t sun = 0xfffbe8;  // the day palette's
+  EXPECT_EQ(Rgb(p, 100, 60), sun) << "the centre";
+  EXPECT_EQ(Rgb(p, 100 + 18, 60), sun) << "inside the radius of 20";
+  EXPECT_NE(Rgb(p, 100 + 22, 60), sun) << "outside it";
+  EXPECT_NE(Rgb(p, 100, 60 + 22), sun);
+  // The far hills (blue 0.72 in the day palette, the sky 0.77 and more) stand from 0.75 - 0.24 of the
+  // height down: none in the rows above; with the horizon at 0.62 some reach into them.
+  auto hillsAbove = [](const Picture& q, int row) {
+    int n = 0;
+    for (int x = 0; x < q.width(); ++x)
+      for (int y = 0; y < row; ++y) n += q.At(x, y).b < 0.75f;
+    return n;
+  };
+  EXPECT_EQ(hillsAbove(p, 101), 0);
+  EXPECT_GT(hillsAbove(DrawPicture(Request("landscape", 400, 200, {{"seed", "5"}, {"sun", "0.25,0.3"}})), 101), 0);
+  for (int x = 0; x < 400; ++x)
+    for (int y = 192; y < 200; ++y) ASSERT_NEAR(p.At(x, y).b, 0x80 / 255.0f, 1e-3f) << "the bank at " << x << "," << y;
+  EXPECT_EQ(DrawPicture(Request("landscape", 80, 45, {{"horizon", "0.62"}, {"bank", "204080"}, {"bank-top", "0.84"}})).Bytes(),
+            DrawPicture(Request("landscape", 80, 45, {{"bank", "204080"}})).Bytes());
+  for (const char* bad : {"0.5", "0.5,", ",0.5", "0.5;0.5", "1.5,0.5", "0.5,0.5,0.5"})
+    EXPECT_THROW(DrawPicture(Request("landscape", 20, 10, {{"sun", bad}})), PictureRequestError) << bad;
+}
+
 }  // namespace
 
 TEST(PictureKindsTest, BoltHoldsTwoVariantsWithEndCapsThatFadeOut) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "picgen/object_pictures.h"
 #include "picgen/sprite_kinds.h"
@@ -85,6 +86,20 @@ class Options {
       throw PictureRequestError(name + "=" + *v + ": a number from " + std::to_string(lo) + " to " +
                                 std::to_string(hi) + " is needed");
     return d;
+  }
+  // "A,B": two numbers, each from lo to hi.
+  std::pair<double, double> Pair(const std::string& name, std::pair<double, double> fallback, double lo, double hi) const {
+    const std::string* v = Find(name);
+    if (!v) return fallback;
+    char* end = nullptr;
+    const double a = std::strtod(v->c_str(), &end);
+    const bool comma = end != v->c_str() && *end == ',';
+    const char* second = comma ? end + 1 : end;
+    const double b = std::strtod(second, &end);
+    if (!comma || end == second || *end || !(a >= lo && a <= hi) || !(b >= lo && b <= hi))
+      throw PictureRequestError(name + "=" + *v + ": two numbers A,B from " + std::to_string(lo) + " to " +
+                                std::to_string(hi) + " are needed");
+    return {a, b};
   }
   Rgba Colour(const std::string& name, uint32_t fallback) const {
     const std::string* v = Find(name);
@@ -176,8 +191,12 @@ void DrawRidgeLayer(Picture& p, double base, double height, double scale, uint32
 
 // With wrap=1 the picture continues across its left and right edges (every feature periodic in x, the
 // sky's gradient running down only), so that copies side by side, or a picture turning round, show no join.
+// A picture composed for every screen shape places its sun (sun=X,Y: the centre as shares of the width and
+// height; sun-size: the radius as a share of the shorter side), its horizon (the far hills' foot, a share of
+// the height; the near hills and the lake follow 0.12 of the height lower) and its bank (bank-top: the
+// bank's foot line) itself; without these options the picture is as it always was.
 Picture Landscape(const PictureRequest& r) {
-  Options o(r, {"seed", "palette", "wrap", "bank"});
+  Options o(r, {"seed", "palette", "wrap", "bank", "sun", "sun-size", "horizon", "bank-top"});
   const uint32_t seed = o.Seed();
   const bool wrap = o.Int("wrap", 0, 0, 1) != 0;
   bool night = false;
@@ -185,11 +204,13 @@ Picture Landscape(const PictureRequest& r) {
 
   Picture p(r.width, r.height, false);
   const double w = r.width, h = r.height, s = std::min(w, h);
-  const double horizon = 0.62 * h, shore = 0.74 * h;
+  const double horizonShare = o.Real("horizon", 0.62, 0.3, 0.86);
+  const double horizon = horizonShare * h, shore = (horizonShare + 0.12) * h;
   const Rgba top = RgbHex(pal.skyTop), low = RgbHex(pal.skyHorizon);
   DrawSky(p, top, low, horizon, night, seed, wrap);
   // Sun or moon with a glow; a disc, so that a stretched picture shows at once.
-  const double sunX = (0.2 + 0.6 * Unit(Hash(7, 7, seed))) * w, sunY = 0.33 * h, sunR = 0.07 * s;
+  const std::pair<double, double> sun = o.Pair("sun", {0.2 + 0.6 * Unit(Hash(7, 7, seed)), 0.33}, 0, 1);
+  const double sunX = sun.first * w, sunY = sun.second * h, sunR = o.Real("sun-size", 0.07, 0.01, 0.3) * s;
   Rgba glow = RgbHex(pal.sun);
   DrawSunGlow(p, sunX, sunY, sunR, glow, wrap);
   DrawDisc(p, sunX, sunY, sunR, glow, wrap);
@@ -210,7 +231,8 @@ Picture Landscape(const PictureRequest& r) {
     }
   }
   // A bank in front of the lake, for things that stand on the ground near the bottom edge.
-  if (o.Find("bank")) DrawRidgeLayer(p, 0.84 * h, 0.05 * h, 2.0, seed * 31 + 3, o.Colour("bank", 0), h, wrap);
+  if (o.Find("bank"))
+    DrawRidgeLayer(p, o.Real("bank-top", 0.84, 0.3, 1) * h, 0.05 * h, 2.0, seed * 31 + 3, o.Colour("bank", 0), h, wrap);
   return p;
 }
 

@@ -3,8 +3,15 @@
 //
 //   landscape  seed=N palette=dawn|day|dusk|night   sky, sun or moon, mountains, hills and a lake;
 //              wrap=0|1                              1: continues across its left and right edges
-//              bank=RRGGBB                           with a bank of that colour in front of the lake, its
-//                                                    top between 0.79 and 0.84 of the height
+//              bank=RRGGBB bank-top=F                with a bank of that colour in front of the lake, its
+//                                                    top between F - 0.05 and F of the height (0.84)
+//              sun=X,Y sun-size=F                    the sun's or moon's centre as shares of the width and
+//                                                    height (by default drawn from the seed, at 0.33 of
+//                                                    the height), its radius as a share of the shorter
+//                                                    side (0.07)
+//              horizon=F                             the far hills' foot at the share F of the height
+//                                                    (0.3..0.86, 0.62); the near hills' and the lake's
+//                                                    0.12 of the height lower
 //   lakeside   seed=N palette=... shore=F            sky, a low soft-rimmed sun, hills standing on a
 //                                                    straight shoreline at the share F of the height
 //                                                    (0.2..0.9, 0.65), open water below mirroring them

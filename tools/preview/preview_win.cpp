@@ -2,7 +2,7 @@
 // X screen under Wine (the product's child window inside the desktop view does not). A development tool
 // beside the product, run by scripts/preview.
 //   preview [--document <file>] [--size <W>x<H>] [--position stretch|fit|fill] [--out <dir>]
-//           [--seconds <n>] [--frames-every <s> | --slides]
+//           [--seconds <n>] [--frames-every <s> | --slides] [--slide <part of a name>]...
 // Without --document it plays the scene embedded in the program; with it, that document file instead.
 // The frames are the size asked: the window's client area, and the device's back buffer, are W x H.
 // --position places the pictures as the program's setting does; without it, the program's default.
@@ -11,6 +11,8 @@
 // --slides plays the scene once through on a clock of its own, stepped by the program's default frame
 // interval, and writes one frame of every slide in the middle of its show time as
 // <out>/NN-<slide name>.png; it ends when every slide has one.
+// --slide keeps only the slides whose names contain the text (in any letter case; given again, another),
+// in their order; NN stays the slide's number in the whole scene.
 #include <windows.h>
 
 #include <d3dx9.h>
@@ -137,6 +139,8 @@ std::string g_frameName;
 // --slides: which slides have their frame.
 bool g_slides = false;
 std::vector<bool> g_slideTaken;
+// The number of each slide played in the whole scene, from 0 (--slide leaves some out).
+std::vector<size_t> g_slideNumbers;
 bool g_writeFailed = false;
 
 // "NN-<name>.png": the slide's number from 1 and its name in lower case, every run of other characters
@@ -194,7 +198,7 @@ void ChooseSlideFrame(double time) {
     const SlideTimes t = show->current->Times();
     if (time - show->Schedule().StartTime() >= t.fadeIn + t.show / 2.0) {
       g_slideTaken[i] = true;
-      g_frameName = SlideFileName(i, show->current->name.GetValue());
+      g_frameName = SlideFileName(g_slideNumbers[i], show->current->name.GetValue());
     }
     return;
   }
@@ -209,8 +213,31 @@ void RenderAndKeep(IDirect3DDevice9* device, double time, float elapsed) {
 
 int Usage() {
   std::fprintf(stderr, "usage: preview [--document <file>] [--size WxH] [--position stretch|fit|fill] "
-                       "[--out <dir>] [--seconds n] [--frames-every s | --slides]\n");
+                       "[--out <dir>] [--seconds n] [--frames-every s | --slides] [--slide <text>]...\n");
   return 2;
+}
+
+std::string Lower(const std::string& s) {
+  std::string out;
+  for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Keeps the slides whose names contain one of the texts (ASCII letters compared in lower case), in their
+// order, and numbers every slide played by its place in the whole scene.
+void KeepSlides(DS_SlideShow_Light& show, const std::vector<std::string>& texts) {
+  std::vector<CountedPtr<DS_SlideContainer>> kept;
+  g_slideNumbers.clear();
+  for (size_t i = 0; i < show.slides.size(); ++i) {
+    std::string name;
+    for (char16_t c : show.slides[i]->name.GetValue()) name += c < 128 ? static_cast<char>(c) : '?';
+    bool keep = texts.empty();
+    for (const std::string& t : texts) keep = keep || Lower(name).find(Lower(t)) != std::string::npos;
+    if (!keep) continue;
+    kept.push_back(show.slides[i]);
+    g_slideNumbers.push_back(i);
+  }
+  show.slides = kept;
 }
 
 bool PumpMessages() {
@@ -234,6 +261,7 @@ int main(int argc, char** argv) {
   const UINT frameIntervalMs = defaults.GetFrameIntervalMs();
 
   std::string document;
+  std::vector<std::string> only;
   int width = 1024, height = 640;
   double seconds = 0, every = 0;
   for (int i = 1; i < argc; ++i) {
@@ -247,6 +275,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (a == "--frames-every" && more) {
       every = std::atof(argv[++i]);
+    } else if (a == "--slide" && more) {
+      only.push_back(argv[++i]);
     } else if (a == "--slides") {
       g_slides = true;
     } else if (a == "--position" && more) {
@@ -299,6 +329,11 @@ int main(int argc, char** argv) {
   }
   if (!host->Root()) {
     std::fprintf(stderr, "preview: the scene did not load\n");
+    return 1;
+  }
+  KeepSlides(*host->Root(), only);
+  if (host->Root()->slides.empty()) {
+    std::fprintf(stderr, "preview: no slide's name contains what --slide asks\n");
     return 1;
   }
   host->StartScene();
