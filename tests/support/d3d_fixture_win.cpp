@@ -70,6 +70,12 @@ HWND CreateTestWindow(UINT width, UINT height, const wchar_t* title) {
                          r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+HWND CreateTestPopup(UINT width, UINT height) {
+  if (!RegisterTestClass()) return nullptr;
+  return CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Lumivane test screen", WS_POPUP, 0, 0, static_cast<int>(width),
+                         static_cast<int>(height), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 bool D3DTestDevice::Create(const D3DTestOptions& options) {
   Destroy();
   error_.clear();

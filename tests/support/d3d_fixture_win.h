@@ -72,6 +72,9 @@ class D3DTestDevice {
 
 // A hidden top-level window of the given client size (its own class, default window procedure).
 HWND CreateTestWindow(UINT width, UINT height, const wchar_t* title = L"Lumivane test window");
+// A hidden borderless window whose outer rectangle is exactly width x height, as the program's window inside
+// the desktop view is: wider or taller than the screen too, where a framed window would be cut to it.
+HWND CreateTestPopup(UINT width, UINT height);
 
 // Copies a render-target surface into system memory with GetRenderTargetData. False when the surface
 // cannot be read (then out is empty). 32-bit and R5G6B5 targets are converted to A8R8G8B8; X8R8G8B8

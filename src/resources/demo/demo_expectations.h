@@ -1,6 +1,8 @@
 // What the demo scene holds (demo.scene), for the tests that load its document.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/types.h"
 
 struct DemoSlide {
@@ -44,3 +46,27 @@ const DemoTrack kDemoTracks[] = {
     {u"Chime", u"tones/chime.wav", 1600},
     {u"Low bell", u"tones/bell.wav", 2400},
 };
+
+// The screen shapes the scene is composed for, from 5:4 to 21:9 (2560 x 1080 is 64:27), at a size each that
+// users have.
+struct ScreenShape {
+  const char* name;
+  UINT width, height;
+};
+
+const ScreenShape kScreenShapes[] = {
+    {"4x3", 1024, 768}, {"5x4", 1280, 1024}, {"16x10", 1920, 1200}, {"16x9", 1920, 1080}, {"21x9", 2560, 1080},
+};
+
+// The part of a picture that Fill keeps on every one of those screens, as shares of its width and height:
+// the centred min(1, (5/4) / a) of its width (5:4 is the narrowest) and min(1, a / (64/27)) of its height
+// (21:9 the widest), for its aspect a (width over height). What a slide is about lies in it.
+struct SafeArea {
+  double left, top, right, bottom;
+};
+
+inline SafeArea SafeAreaOf(double width, double height) {
+  const double a = width / height;
+  const double across = std::min(1.0, (5.0 / 4.0) / a), down = std::min(1.0, a / (64.0 / 27.0));
+  return SafeArea{(1 - across) / 2, (1 - down) / 2, (1 + across) / 2, (1 + down) / 2};
+}

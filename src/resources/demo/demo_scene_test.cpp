@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <typeinfo>
 
 #include "demo_expectations.h"
@@ -166,6 +167,37 @@ TEST_F(DemoSceneTest, ParticleSlidesShowEveryParticleClassAndKeepTheirParticlesN
   }
   EXPECT_EQ(classes.size(), 15u) << "every particle class at least once";
   GetScreenMapping()->pictureWidth = GetScreenMapping()->pictureHeight = 0;
+}
+
+// The safe area is what Fill shows of a picture on the narrowest and on the widest screen at once: on every
+// screen shape Fill keeps all of it, and on 5:4 it reaches the left and right edges of what shows, on 21:9
+// the top and bottom ones.
+TEST(SafeAreaTest, FillKeepsItOnEveryScreenShapeAndNoMoreAtTheNarrowestAndWidest) {
+  for (const auto& size : {std::make_pair(1600.0, 1200.0), std::make_pair(1000.0, 1400.0), std::make_pair(2400.0, 800.0),
+                           std::make_pair(1920.0, 1080.0), std::make_pair(3000.0, 1000.0)}) {
+    const double w = size.first, h = size.second;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const SafeArea safe = SafeAreaOf(w, h);
+    for (const ScreenShape& screen : kScreenShapes) {
+      // Fill: the picture scaled by one factor to cover the screen, about its centre.
+      const double scale = std::max(screen.width / w, screen.height / h);
+      const double shownW = screen.width / scale / w, shownH = screen.height / scale / h;
+      const double left = (1 - shownW) / 2, top = (1 - shownH) / 2;
+      EXPECT_LE(left, safe.left + 1e-9) << screen.name;
+      EXPECT_GE(1 - left, safe.right - 1e-9) << screen.name;
+      EXPECT_LE(top, safe.top + 1e-9) << screen.name;
+      EXPECT_GE(1 - top, safe.bottom - 1e-9) << screen.name;
+      if (std::string(screen.name) == "5x4") {
+        EXPECT_NEAR(std::max(left, 0.0), safe.left, 1e-9);
+      }
+      if (std::string(screen.name) == "21x9") {
+        EXPECT_NEAR(std::max(top, 0.0), safe.top, 1e-9);
+      }
+    }
+  }
+  const SafeArea wide = SafeAreaOf(1920, 1080);  // 16:9: the middle 70 % across, 75 % down
+  EXPECT_NEAR(wide.left, 0.1484375, 1e-9);
+  EXPECT_NEAR(wide.top, 0.125, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The embedded scene on every screen shape users have, from 4:3 to 21:9, in Fill (the program's default):
+// each slide played alone, as a screen of that size shows it, and what the slide is about seen whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "demo_expectations.h"
+#include "demo_playback_win.h"
+
+// The shape's name in the tests' names and messages.
+void PrintTo(const ScreenShape& shape, std::ostream* out) { *out << shape.name; }
+
+namespace {
+
+using namespace demo_test;
+
+class SlideOnScreen : public DemoScenePlays, public ::testing::WithParamInterface<ScreenShape> {
+ protected:
+  UINT WindowWidth() const override { return GetParam().width; }
+  UINT WindowHeight() const override { return GetParam().height; }
+  HWND MakeWindow() override { return lumi_test::CreateTestPopup(WindowWidth(), WindowHeight()); }
+  // The named slide alone, past its fade-in, its picture placed in Fill; its index, -1 when it is missing.
+  int PlayFilled(const char16_t* name, double& t) {
+    const int index = PlayAlone(name, t);
+    host_->SetPicturePosition(2);
+    return index;
+  }
+};
+
+std::string ShapeName(const ::testing::TestParamInfo<ScreenShape>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SlideOnScreen, ::testing::ValuesIn(kScreenShapes), ShapeName);
+
+std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+// ---- Suns and moons ---------------------------------------------------------------------------------------
+
+// A slide whose picture shows a sun or a moon, and the disc's colour (the generator's, before the picture
+// was compressed). The disc is looked for in the bare picture, the slide's items taken away, unless the
+// items are what may spoil it.
+struct SkyDisc {
+  const char16_t* slide;
+  DWORD colour;
+  bool withItems;
+};
+
+const SkyDisc kSkyDiscs[] = {
+    {u"Dusk over the lake", 0xffd27f, false},
+    {u"Butterflies over the meadow", 0xfffbe8, false},
+    {u"The clock", 0xfff1c1, false},
+    {u"Rain over the hills", 0xfff1c1, false},
+    {u"Sparks at night", 0xe8ecff, false},
+    {u"Mirror lake", 0xffd27f, false},
+};
+
+bool NearColour(DWORD a, DWORD b, int tolerance) { return ChannelChange(a, b) <= tolerance; }
+
+// The largest region of the frame in the disc's colour: a sun or moon shown whole is round, filled, and
+// clear of the frame's edges; one the screen's edge cuts touches it and is flattened on that side.
+TEST_P(SlideOnScreen, EverySunAndMoonIsWholeInsideTheFrame) {
+  for (const SkyDisc& disc : kSkyDiscs) {
+    const std::string name = Narrow(disc.slide);
+    SCOPED_TRACE(name);
+    double t = 0;
+    const int index = PlayFilled(disc.slide, t);
+    ASSERT_GE(index, 0);
+    t += 0.5;
+    lumi_test::Pixels frame;
+    if (disc.withItems) {
+      ASSERT_TRUE(Frame(t));
+      frame = g_demoFrame;
+    } else {
+      frame = BarePicture(index, t);
+    }
+    ASSERT_EQ(frame.width, GetParam().width);
+    std::vector<char> mask(frame.argb.size());
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = NearColour(frame.argb[i], disc.colour, 16);
+    const std::vector<Blob> blobs = Blobs(mask, frame.width, frame.height);
+    ASSERT_FALSE(blobs.empty()) << "no pixel of the disc's colour";
+    const Blob& b = *std::max_element(blobs.begin(), blobs.end(), [](const Blob& x, const Blob& y) { return x.area < y.area; });
+    const UINT w = b.Width(), h = b.Height();
+    std::printf("[ numbers  ] %s at %s: disc at x %u..%u, y %u..%u of %ux%u, %d pixels\n", name.c_str(), GetParam().name,
+                b.left, b.right, b.top, b.bottom, frame.width, frame.height, b.area);
+    EXPECT_GE(std::min(w, h), 20u) << "the disc's size";
+    EXPECT_GE(b.left, 2u) << "the disc reaches the left edge";
+    EXPECT_GE(b.top, 2u) << "the disc reaches the top edge";
+    EXPECT_LE(b.right + 3, frame.width) << "the disc reaches the right edge";
+    EXPECT_LE(b.bottom + 3, frame.height) << "the disc reaches the bottom edge";
+    EXPECT_LE(std::max(w, h) - std::min(w, h), std::max(3u, std::max(w, h) / 12)) << "a round disc: " << w << " x " << h;
+    EXPECT_GE(b.area, 0.7 * 3.14159 * w * h / 4) << "a filled disc";
+  }
+}
+
+}  // namespace
