@@ -14,7 +14,7 @@
 #include "app/reader_list.h"
 #include "app/scene_host_win.h"
 #include "demo_expectations.h"
-#include "demo_playback_win.h"
+#include "demo_playback_wintest.h"
 #include "dxut/app_clock.h"
 #include "dxut/d3d_device.h"
 #include "dxut/dxut.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo_expectations.h"
-#include "demo_playback_win.h"
+#include "demo_playback_wintest.h"
 
 // The shape's name in the tests' names and messages.
 void PrintTo(const ScreenShape& shape, std::ostream* out) { *out << shape.name; }
