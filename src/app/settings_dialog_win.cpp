@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+
 #include "app/strings.h"
 #include "platform/com_ref.h"
 #include "resources/resource_ids.h"
@@ -51,7 +53,25 @@ void ApplyVolume() {
   if (g_App.services) g_App.services->ApplyVolume(g_App.settings->GetSoundVolume(), g_App.settings->GetMute());
 }
 
-// The banner picture, drawn in its own size; a missing or unreadable one draws nothing.
+// The right edge of the dialog's settings group in client pixels, which the dialog's font sets; 0 when the
+// dialog has none.
+int SettingsGroupRight(HWND dialog) {
+  int right = 0;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t kind[16] = {};
+    GetClassNameW(child, kind, 16);
+    if (lstrcmpiW(kind, L"Button") != 0 || (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    right = std::max(right, static_cast<int>(r.right));
+  }
+  return right;
+}
+
+// The banner picture at (12, 12), as wide as the dialog's content: from there to the settings group's right
+// edge, its height in proportion (its own size when the dialog has no group). The group's place follows the
+// dialog's font, the picture's size does not. A missing or unreadable picture draws nothing.
 void DrawBanner(HWND dialog) {
   HMODULE self = GetModuleHandleW(nullptr);
   HRSRC res = FindResourceW(self, MAKEINTRESOURCEW(IDR_SETTINGS_BANNER), L"DDS");
@@ -69,8 +89,13 @@ void DrawBanner(HWND dialog) {
   if (SUCCEEDED(CreateStreamOnHGlobal(copy, FALSE, stream.Out())) && stream) {
     Gdiplus::Image* picture = Gdiplus::Image::FromStream(stream);
     if (picture && picture->GetLastStatus() == Gdiplus::Ok) {
+      const int left = 12, top = 12, right = SettingsGroupRight(dialog);
+      const INT width = static_cast<INT>(picture->GetWidth()), height = static_cast<INT>(picture->GetHeight());
+      const INT shownWidth = right > left ? right - left : width;
+      const INT shownHeight = width > 0 ? static_cast<INT>(static_cast<long long>(height) * shownWidth / width) : height;
       Gdiplus::Graphics graphics(dialog);
-      graphics.DrawImage(picture, 12, 12, static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()));
+      graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+      graphics.DrawImage(picture, left, top, shownWidth, shownHeight);
     }
     delete picture;
   }

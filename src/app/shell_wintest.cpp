@@ -1,6 +1,8 @@
 // The tray menu's commands and the settings dialog, over settings in memory and a recording program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/memory_registry.h"
 #include "app/shell_win.h"
 #include "app/strings.h"
@@ -284,15 +286,26 @@ TEST_F(ShellControlsTest, DialogPaintsItsBanner) {
   ASSERT_NE(dlg, nullptr);
   InvalidateRect(dlg, nullptr, TRUE);
   UpdateWindow(dlg);
-  // Read the banner back from the window: a pixel inside it has the banner's sky, not the dialog's face.
+  // The settings group as the dialog's font places it (its rectangle in the dialog's template).
+  RECT group = {121, 78, 121 + 132, 78 + 102};
+  ASSERT_TRUE(MapDialogRect(dlg, &group));
+  // Read the banner back from the window: it spans from 12 pixels in to the group's right edge, above the
+  // group: the banner's sky inside, the dialog's face beyond its right end and between it and the group.
   HDC dc = GetDC(dlg);
-  COLORREF inside = GetPixel(dc, 12 + 185, 12 + 5);
-  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF left = GetPixel(dc, 12 + 5, 12 + 5), middle = GetPixel(dc, (12 + group.right) / 2, 12 + 5);
+  const COLORREF right = GetPixel(dc, group.right - 4, 12 + 5), beyond = GetPixel(dc, group.right + 4, 12 + 5);
+  const COLORREF below = GetPixel(dc, (12 + group.right) / 2, group.top - 2);
   ReleaseDC(dlg, dc);
   Gdiplus::GdiplusShutdown(token);
-  if (inside == CLR_INVALID) GTEST_SKIP() << "the window's pixels cannot be read back here";
-  EXPECT_NE(inside, face);
-  EXPECT_LT(GetRValue(inside) + GetGValue(inside), 2 * GetBValue(inside)) << "a blue evening sky";
+  if (middle == CLR_INVALID) GTEST_SKIP() << "the window's pixels cannot be read back here";
+  std::printf("[ numbers  ] settings group's right edge at x %ld, top at y %ld\n", group.right, group.top);
+  for (COLORREF inside : {left, middle, right}) {
+    EXPECT_NE(inside, face);
+    EXPECT_LT(GetRValue(inside) + GetGValue(inside), 2 * GetBValue(inside)) << "a blue evening sky: " << std::hex << inside;
+  }
+  EXPECT_EQ(beyond, face) << "the banner ends at the group's right edge";
+  EXPECT_EQ(below, face) << "the banner ends above the group";
 }
 
 // Runs inside the menu's modal loop: notes whether a popup menu is open, then closes it.

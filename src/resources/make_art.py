@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon (lumivane.ico: 16, 32 and 48 pixels) and the settings banner (banner.png,
-370 x 100) from scratch, so that both are ours. Run it again after changing a drawing; the outputs are
+430 x 100: as wide as the dialog's content at the usual dialog font; the dialog scales it to its own width)
+from scratch, so that both are ours. Run it again after changing a drawing; the outputs are
 kept in the tree."""
 import math
 import struct
@@ -76,7 +77,7 @@ def banner_pixel(x, y, w, h):
             depth = min(1.0, (y - wave) / (h * 0.4))
             sky = mix(col, (20, 20, 60), depth)
     for sx, sy, rad in [(40, 18, 2.5), (95, 34, 1.8), (160, 12, 2.2), (228, 28, 1.6), (300, 16, 2.8), (345, 40, 1.5)]:
-        d = math.hypot(x - sx, y - sy)
+        d = math.hypot(x - sx * w / 370, y - sy)
         if d < rad * 2.5:
             sky = mix(sky, (255, 245, 210), max(0.0, 1.0 - d / (rad * 2.5)) ** 2)
     # The vane of the icon, large, at the left.
@@ -107,4 +108,4 @@ def write_png(path, w, h, pixel):
 if __name__ == "__main__":
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     write_ico(out + "/lumivane.ico", [16, 32, 48])
-    write_png(out + "/banner.png", 370, 100, banner_pixel)
+    write_png(out + "/banner.png", 430, 100, banner_pixel)
