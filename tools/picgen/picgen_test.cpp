@@ -56,6 +56,10 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("fire", 8, 8, {{"gather", "2"}}),
       Request("fire", 8, 8, {{"fade", "0.7"}}),
       Request("fire", 8, 8, {{"top", "0.5"}, {"base", "0.5"}}),
+      Request("fire", 8, 8, {{"base", "0.2"}, {"below", "0.3"}}),
+      Request("fire", 8, 8, {{"below", "0.1"}}),
+      Request("fireplace", 8, 8, {{"floor", "0.97"}}),
+      Request("fireplace", 8, 8, {{"mantel", "0.3"}, {"floor", "0.7"}}),
       Request("landscape", 8, 8, {{"palette", "noon"}}),
       Request("landscape", 8, 8, {{"seed", "-1"}}),
       Request("lakeside", 8, 8, {{"shore", "0.95"}}),
@@ -277,6 +281,27 @@ TEST(PictureKindsTest, FireStandingAloneFadesOutAtItsSidesAndStaysInItsBox) {
             DrawPicture(Request("fire", 37, 29)).Bytes());
 }
 
+// The band a fire fades out over below its base: nothing under it, flames just above the base; none
+// given: a hard cut at the base.
+TEST(PictureKindsTest, FireFadesOutOverTheBandBelowItsBase) {
+  const int w = 100, h = 200;
+  struct Case {
+    const char* below;
+    double clearUnder;  // share of the height above the bottom edge under which no flame is left
+  } cases[] = {{"0.1", 0.3}, {"0.02", 0.38}, {"0", 0.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.below);
+    Picture p = DrawPicture(Request("fire", w, h, {{"tongues", "3"}, {"seed", "5"}, {"base", "0.4"}, {"below", c.below}}));
+    double flames = 0;
+    for (int x = 0; x < w; ++x) {
+      for (int y = static_cast<int>(std::ceil((1 - c.clearUnder) * h)); y < h; ++y)
+        EXPECT_LT(p.At(x, y).a, 0.01f) << x << "," << y << ": under the band below the base";
+      flames += p.At(x, static_cast<int>(0.58 * h)).a;
+    }
+    EXPECT_GT(flames / w, 0.2) << "the flames' mean density just above the base";
+  }
+}
+
 TEST(PictureKindsTest, FireplaceOpeningIsDarkAboveItsFloorAndTheWallAboveIsNot) {
   Picture p = DrawPicture(Request("fireplace", 320, 200));
   auto level = [&](int x, int y) { return p.At(x, y).r + p.At(x, y).g + p.At(x, y).b; };
@@ -284,6 +309,21 @@ TEST(PictureKindsTest, FireplaceOpeningIsDarkAboveItsFloorAndTheWallAboveIsNot) 
   EXPECT_GT(p.At(30, 188).r, 0.3);   // its floor glows
   EXPECT_GT(level(14, 120), 0.5);    // bricks beside it
   EXPECT_GT(level(160, 60), 0.2);    // the mantel shelf
+}
+
+// Raised mantel and floor: the arch, the opening's glowing floor and the grey hearth move with them, and
+// floorboards lie below the hearth instead of stone down to the bottom edge.
+TEST(PictureKindsTest, FireplaceMovesItsOpeningAndHearthWithMantelAndFloor) {
+  Picture p = DrawPicture(Request("fireplace", 320, 200, {{"mantel", "0.15"}, {"floor", "0.7"}}));
+  auto level = [&](int x, int y) { return p.At(x, y).r + p.At(x, y).g + p.At(x, y).b; };
+  auto grey = [&](int x, int y) { return std::fabs(p.At(x, y).r - p.At(x, y).b) < 0.05f && level(x, y) > 0.6f; };
+  EXPECT_GT(level(160, 36), 0.2);    // the mantel shelf, 0.15..0.21
+  EXPECT_LT(level(160, 64), 0.2);    // the opening under its arch (top at 0.3): soot
+  EXPECT_GT(p.At(30, 136).r, 0.3);   // the opening's floor glows
+  EXPECT_TRUE(grey(160, 144));       // the hearth, 0.7..0.75
+  EXPECT_FALSE(grey(160, 180));      // floorboards
+  EXPECT_FALSE(grey(160, 196));
+  EXPECT_GT(p.At(160, 180).r, p.At(160, 180).b);
 }
 
 TEST(PictureKindsTest, GlyphSheetKeepsEachGlyphInsideItsBand) {

@@ -384,16 +384,20 @@ Picture Flame(const PictureRequest& r) {
 // side.
 // By default the fire fills the picture and tiles across. A fire that stands alone in a part of the
 // picture (the opening of a hearth, a bonfire) keeps the share `inset` clear at each side, `top` above and
-// `base` below it, and fades out over the share `fade` of its own width at each side and below its base,
-// so that no edge of the picture or of the effect's area shows as a cut through the flames.
+// `base` below it, and fades out over the share `fade` of its own width at each side and, below its base,
+// over the share `below` of the height (a third of `base` by default), so that no edge of the picture or
+// of the effect's area shows as a cut through the flames.
 Picture Fire(const PictureRequest& r) {
-  Options o(r, {"tongues", "seed", "gather", "inset", "fade", "top", "base"});
+  Options o(r, {"tongues", "seed", "gather", "inset", "fade", "top", "base", "below"});
   const long tongues = o.Int("tongues", 5, 1, 64);
   const uint32_t seed = o.Seed();
   const double gather = o.Real("gather", 0.3, 0, 1);
   const double inset = o.Real("inset", 0, 0, 0.45), fade = o.Real("fade", 0, 0, 0.5);
   const double top = o.Real("top", 0, 0, 0.9), base = o.Real("base", 0, 0, 0.9);
   if (top + base > 0.9) throw PictureRequestError("top + base: at most 0.9 of the height is clear");
+  // The band below the base the fire fades out over: a third of it unless given.
+  const double belowFrom = o.Find("below") ? base - o.Real("below", 0, 0, 0.9) : base * 2 / 3;
+  if (belowFrom < 0) throw PictureRequestError("below: at most base");
   const bool tiles = inset == 0 && fade == 0;
   struct Tongue {
     double centre, tall, width, lean;
@@ -416,10 +420,10 @@ Picture Fire(const PictureRequest& r) {
     const double boxU = ((x + 0.5) / r.width - inset) / (1 - 2 * inset);
     const double up = 1 - (y + 0.5) / r.height;
     const double u = std::min(1.0, std::max(0.0, boxU)), h = std::max(0.0, (up - base) / (1 - base - top));
-    // 1 inside the box; towards 0 over `fade` at its sides and over the lower third of the band below it.
+    // 1 inside the box; towards 0 over `fade` at its sides and over `below` under its base.
     const double sides = fade > 0 ? SmoothStep(0, fade, boxU) * SmoothStep(0, fade, 1 - boxU)
                                   : (boxU >= 0 && boxU <= 1 ? 1.0 : 0.0);
-    const double below = base > 0 ? SmoothStep(base * 2 / 3, base, up) : 1.0;
+    const double below = base > belowFrom ? SmoothStep(belowFrom, base, up) : up >= base ? 1.0 : 0.0;
     double clear = 1;  // the share no tongue covers
     for (const Tongue& g : t) {
       if (h >= g.tall) continue;
@@ -449,21 +453,29 @@ Picture Fire(const PictureRequest& r) {
 }
 
 // A room's wall around a wide brick fireplace: brick surround, a wooden mantel shelf, a dark arched
-// opening over the lower half of the picture with logs, embers and a warm glow, and a stone hearth
-// along the bottom edge.
+// opening with logs, embers and a warm glow on its floor, and a stone hearth in front of it. By default
+// the mantel's top is at 0.25 of the height and the opening's floor at 0.96, the hearth running to the
+// bottom edge; `mantel` moves the shelf, the surround's top and the arch together, `floor` moves the
+// opening's floor, its logs and the hearth; the hearth is 0.05 of the height deep, so a floor at less
+// than 0.95 of the height leaves room below it for the wooden floorboards of the room.
 Picture Fireplace(const PictureRequest& r) {
-  Options o(r, {"seed"});
+  Options o(r, {"seed", "mantel", "floor"});
   const uint32_t seed = o.Seed();
+  const double raise = o.Real("mantel", 0.25, 0.05, 0.4) - 0.25;  // the top part's shift down from its default
+  const double floorShare = o.Real("floor", 0.96, 0.5, 0.96);
+  if (floorShare - (0.46 + raise) < 0.2) throw PictureRequestError("floor: at least 0.2 of the height below the arch");
   Picture p(r.width, r.height, false);
   const double w = r.width, h = r.height;
-  const double surroundL = 0.02 * w, surroundR = 0.98 * w, surroundT = 0.30 * h;
-  const double openL = 0.07 * w, openR = 0.93 * w, openT = 0.46 * h, openB = 0.96 * h;
-  const double archRise = 0.06 * h, hearthT = 0.96 * h;
-  const double mantelT = 0.25 * h, mantelB = 0.31 * h;
+  const double surroundL = 0.02 * w, surroundR = 0.98 * w, surroundT = (0.30 + raise) * h;
+  const double openL = 0.07 * w, openR = 0.93 * w, openT = (0.46 + raise) * h, openB = floorShare * h;
+  const double archRise = 0.06 * h, hearthT = floorShare * h, hearthB = std::min(h, hearthT + 0.05 * h);
+  const double mantelT = (0.25 + raise) * h, mantelB = (0.31 + raise) * h;
+  const double glowY = 0.75 * h + (floorShare - 0.96) * h;  // the fire's warmth on the bricks
   const double brickW = std::max(4.0, 0.055 * w), brickH = std::max(3.0, 0.04 * h), mortar = std::max(1.0, 0.004 * w);
   const Rgba wallTop = RgbHex(0x1e1410), wallLow = RgbHex(0x3a2618), mortarColour = RgbHex(0x4a4038);
   const Rgba brickA = RgbHex(0x7a3a26), brickB = RgbHex(0x5c2c1e), wood = RgbHex(0x3b2414), woodLight = RgbHex(0x5a3820);
   const Rgba soot = RgbHex(0x0a0706), ember = RgbHex(0xff6a10), hearth = RgbHex(0x5a5450);
+  const Rgba boardA = RgbHex(0x2c1a10), boardB = RgbHex(0x3a2416);
   const double cx = 0.5 * w;
   EachPixel(p, [&](int x, int y) {
     const double px = x + 0.5, py = y + 0.5;
@@ -486,7 +498,7 @@ Picture Fireplace(const PictureRequest& r) {
         c = Mix(brickA, brickB, Unit(Hash(static_cast<uint32_t>(col), static_cast<uint32_t>(row), seed)));
       }
       // The fire's warmth on the bricks around the opening.
-      const double d = std::hypot((px - cx) / w, (py - 0.75 * h) / h);
+      const double d = std::hypot((px - cx) / w, (py - glowY) / h);
       c = Mix(c, ember, 0.35 * (1 - SmoothStep(0.1, 0.45, d)));
     }
     if (px >= 0.01 * w && px < 0.99 * w && py >= mantelT && py < mantelB)
@@ -495,7 +507,17 @@ Picture Fireplace(const PictureRequest& r) {
       // Sooty inside, lit from the embers at its floor.
       c = Mix(soot, ember, 0.55 * std::pow(SmoothStep(archTop, openB, py), 3.0));
     }
-    if (py >= hearthT) c = Mix(hearth, RgbHex(0x2a2624), (py - hearthT) / (h - hearthT));
+    if (py >= hearthT && py < hearthB) c = Mix(hearth, RgbHex(0x2a2624), (py - hearthT) / (hearthB - hearthT));
+    if (py >= hearthB) {
+      // Floorboards running across the room, warmed by the fire near the hearth.
+      const double boardH = std::max(3.0, 0.035 * h), fy = std::fmod(py - hearthB, boardH);
+      const int board = static_cast<int>((py - hearthB) / boardH);
+      const double seam = std::fmod(px + Unit(Hash(static_cast<uint32_t>(board), 21, seed)) * w, 0.3 * w);
+      c = fy < mortar || seam < mortar ? RgbHex(0x140c08)
+                                       : Mix(boardA, boardB, Unit(Hash(static_cast<uint32_t>(board), 22, seed)));
+      const double d = std::hypot((px - cx) / w, (py - hearthB) / h);
+      c = Mix(c, ember, 0.25 * (1 - SmoothStep(0.05, 0.4, d)));
+    }
     p.Set(x, y, c);
   });
   // Two logs across the opening's floor and a bed of embers.

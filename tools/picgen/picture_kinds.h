@@ -29,8 +29,14 @@
 //              inset=F fade=F top=F base=F           a fire standing alone instead: shares of the width
 //                                                    clear at each side and of the height above and below
 //                                                    it, fading out over the share fade of its width
+//              below=F                               and over the share F of the height under its base
+//                                                    (at most base; by default base / 3)
 //   fireplace  seed=N                                a brick fireplace on a room's wall, its dark opening
 //                                                    over the lower part of the picture
+//              mantel=F floor=F                      the mantel shelf's top (0.05..0.4, 0.25) and the
+//                                                    opening's floor (0.5..0.96, 0.96) as shares of the
+//                                                    height; the arch follows the mantel, floorboards
+//                                                    lie below a hearth that ends above the bottom edge
 //   glyphs     seed=N                                white glyphs on transparent, height/width + 2 equal
 //                                                    horizontal bands, one glyph a band
 //   lens       variant=1|2                           RGBA highlight overlay of a glass ball

@@ -747,7 +747,7 @@ class FireSlides : public ButterflySlide {
 };
 
 // The fire in the hearth burns inside the fireplace's opening: columns 98 to 1302 of the 1400 x 1000
-// picture, from the top of its arch (row 400) down to its floor (row 960). The flames change no pixel
+// picture, from the top of its arch (row 370) down to its floor (row 760). The flames change no pixel
 // over the brick pillars beside it or the wall above it.
 TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
   double t = 0;
@@ -765,7 +765,7 @@ TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
     light->fireEnable = 1;
     const std::vector<char> flames = ChangedPixels(drawn, g_demoFrame, 24);
     const FilledPicture fill(DemoSlideNamed(u"Fire in the hearth"), drawn.width, drawn.height);
-    const int left = Column(fill, 98), right = Column(fill, 1302), top = Row(fill, 400), bottom = Row(fill, 960);
+    const int left = Column(fill, 98), right = Column(fill, 1302), top = Row(fill, 370), bottom = Row(fill, 760);
     const int all = Count(flames, drawn, 0, drawn.width, 0, drawn.height);
     const int in = Count(flames, drawn, left, right, top, bottom);
     inside += in;

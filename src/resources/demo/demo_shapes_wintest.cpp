@@ -10,6 +10,7 @@
 
 #include "demo_expectations.h"
 #include "demo_playback_wintest.h"
+#include "lights/flame_light.h"
 
 // The shape's name in the tests' names and messages.
 void PrintTo(const ScreenShape& shape, std::ostream* out) { *out << shape.name; }
@@ -97,6 +98,61 @@ TEST_P(SlideOnScreen, EverySunAndMoonIsWholeInsideTheFrame) {
     EXPECT_LE(std::max(w, h) - std::min(w, h), std::max(3u, std::max(w, h) / 12)) << "a round disc: " << w << " x " << h;
     EXPECT_GE(b.area, 0.7 * 3.14159 * w * h / 4) << "a filled disc";
   }
+}
+
+// ---- The fire in the hearth -------------------------------------------------------------------------------
+
+// The fireplace's opening in its picture: columns 98 to 1302 of 1400, from the top of its arch (row 370)
+// down to its floor (row 760) of 1000.
+struct PictureBox {
+  double left, top, right, bottom;
+};
+const PictureBox kHearthOpening = {98, 370, 1302, 760};
+
+// The flames, the pixels the fire changes (the same frame drawn with the fire switched off), burn inside
+// the fireplace's opening, their base well above the frame's bottom edge, and a good share of the frame
+// burns: a screen that cuts the fireplace below its logs shows only flame tips rising from its edge.
+TEST_P(SlideOnScreen, HearthFlamesStandInTheOpening) {
+  double t = 0;
+  const int index = PlayFilled(u"Fire in the hearth", t);
+  ASSERT_GE(index, 0);
+  auto* light = LightOf<DS_FlameLight>(index);
+  ASSERT_NE(light, nullptr);
+  const int width = static_cast<int>(GetParam().width), height = static_cast<int>(GetParam().height);
+  const FilledPicture fill(DemoSlideNamed(u"Fire in the hearth"), width, height);
+  const int left = static_cast<int>(std::lround(fill.X(kHearthOpening.left)));
+  const int right = static_cast<int>(std::lround(fill.X(kHearthOpening.right)));
+  const int top = static_cast<int>(std::lround(fill.Y(kHearthOpening.top)));
+  const int bottom = static_cast<int>(std::lround(fill.Y(kHearthOpening.bottom)));
+  const int rounds = 3;
+  int inside = 0, outside = 0, base = -1;  // base: the lowest row a flame burns in across, over all rounds
+  for (int round = 0; round < rounds; ++round) {
+    ASSERT_TRUE(Frame(t += 0.7));
+    const lumi_test::Pixels drawn = g_demoFrame;
+    ASSERT_EQ(drawn.width, GetParam().width);
+    light->fireEnable = 0;
+    ASSERT_TRUE(Frame(t));
+    light->fireEnable = 1;
+    const std::vector<char> flames = ChangedPixels(drawn, g_demoFrame, 24);
+    for (int y = 0; y < height; ++y) {
+      int row = 0;
+      for (int x = 0; x < width; ++x) {
+        if (!flames[y * width + x]) continue;
+        ++row;
+        (x >= left && x < right && y >= top && y < bottom ? inside : outside) += 1;
+      }
+      if (row >= width / 100) base = std::max(base, y);
+    }
+  }
+  const double share = static_cast<double>(inside) / (rounds * width * height);
+  std::printf("[ numbers  ] hearth at %s: opening x %d..%d, y %d..%d of %dx%d; flames %d inside, %d outside it "
+              "over %d frames; base at row %d; %.1f %% of the frame burns\n",
+              GetParam().name, left, right, top, bottom, width, height, inside, outside, rounds, base, 100 * share);
+  EXPECT_LT(outside, inside / 1000 + 1) << "flame pixels outside the opening; inside: " << inside;
+  EXPECT_GE(base, 0) << "no row burns across";
+  EXPECT_LE(base, height - height / 25) << "the flames' base lies at the frame's bottom edge";
+  EXPECT_LE(base, bottom) << "the flames' base below the opening's floor";
+  EXPECT_GE(share, 0.08) << "the share of the frame that burns";
 }
 
 }  // namespace
