@@ -10,6 +10,7 @@
 
 #include "demo_expectations.h"
 #include "demo_playback_wintest.h"
+#include "particles/particle_objects.h"
 
 // The shape's name in the tests' names and messages.
 void PrintTo(const ScreenShape& shape, std::ostream* out) { *out << shape.name; }
@@ -183,6 +184,40 @@ TEST_P(SlideOnScreen, BladesStandOnTheRainSlidesBankAndTheFlowerIsWhole) {
   EXPECT_LE(f.bottom + 3, h) << "the flower reaches the bottom edge";
   EXPECT_GE(f.Height(), 0.85 * tall) << "the flower's height: a cut flower is shorter";
   EXPECT_TRUE(BankBelow(bare, stem, f.bottom)) << "bank below the flower's stem";
+}
+
+// The rain slide's moon glint and its lightning show whole on every screen: what each changes in the frame
+// stays clear of the frame's edges, the glint at once and each of three flashes when it is bright.
+TEST_P(SlideOnScreen, RainSlidesGlintAndLightningFlashesShowWhole) {
+  double t = 0;
+  const int index = PlayFilled(u"Rain over the hills", t);
+  ASSERT_GE(index, 0);
+  const DS_ABObj* glint = ObjectNamed(index, u"Moon glint");
+  const auto* lightning = dynamic_cast<const DS_SpriteArrayObj*>(ObjectNamed(index, u"Lightning"));
+  ASSERT_NE(glint, nullptr);
+  ASSERT_NE(lightning, nullptr);
+  const auto clear = [](const Blob& b, const lumi_test::Pixels& frame) {
+    return b.area > 0 && b.left >= 2 && b.top >= 2 && b.right + 3 <= frame.width && b.bottom + 3 <= frame.height;
+  };
+  ASSERT_TRUE(Frame(t += 0.1));
+  const lumi_test::Pixels drawn = g_demoFrame;
+  const Blob g = ChangedBounds(drawn, BarePicture(index, t, glint), 24);
+  std::printf("[ numbers  ] glint at %s: x %u..%u, y %u..%u of %ux%u\n", GetParam().name, g.left, g.right, g.top,
+              g.bottom, drawn.width, drawn.height);
+  EXPECT_TRUE(clear(g, drawn)) << "the glint whole inside the frame";
+  int flashes = 0;
+  for (int k = 0; k < 300 && flashes < 3; ++k) {
+    Frame(t += 0.1, false);
+    if (lightning->particles.empty() || lightning->particles[0]->phase < 0.9f) continue;
+    ASSERT_TRUE(Frame(t));
+    const lumi_test::Pixels lit = g_demoFrame;
+    const Blob b = ChangedBounds(lit, BarePicture(index, t, lightning), 24);
+    std::printf("[ numbers  ] flash at %s, t %.1f: x %u..%u, y %u..%u of %ux%u\n", GetParam().name, t, b.left, b.right,
+                b.top, b.bottom, lit.width, lit.height);
+    EXPECT_TRUE(clear(b, lit)) << "the flash whole inside the frame at " << t;
+    ++flashes;
+  }
+  EXPECT_EQ(flashes, 3) << "flashes seen in 30 seconds";
 }
 
 }  // namespace
