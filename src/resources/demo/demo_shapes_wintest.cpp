@@ -100,7 +100,7 @@ TEST_P(SlideOnScreen, EverySunAndMoonIsWholeInsideTheFrame) {
   }
 }
 
-// ---- Grass and flower on the rain slide's bank --------------------------------------------------------------
+// ---- The rain slide: grass and flower on its bank, moon glint, lightning -------------------------------------
 
 // The ground colour of the rain slide's bank (the generator's, before the picture was compressed).
 const DWORD kRainBank = 0x2c3a2a;
