@@ -836,7 +836,8 @@ TEST_F(RainSlide, LightningFlashesOneBoltAtATime) {
   EXPECT_EQ(flashes, 3) << "flashes seen in 20 seconds";
 }
 
-// The grass blades stand on the bottom edge of the screen and the flower stands whole above it.
+// The grass blades stand on the bank's grass line (picture row 768, the grass rectangle's bottom), above
+// the screen's bottom edge, and the flower stands whole above that edge.
 TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
   double t = 0;
   const int index = PlayFilled(u"Rain over the hills", t);
@@ -849,15 +850,20 @@ TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
     ASSERT_TRUE(Frame(t += 1.0));
     const lumi_test::Pixels drawn = g_demoFrame;
     ASSERT_EQ(drawn.height, 1080u);
-    // Blades: the columns of the lowest 12 rows where the grass changes the frame.
+    // Blades: the columns of the 12 rows above the grass line where the grass changes the frame; none below.
     const std::vector<char> blades = ChangedPixels(drawn, BarePicture(index, t, grass), 24);
-    int columns = 0;
+    const FilledPicture fill(DemoSlideNamed(u"Rain over the hills"), drawn.width, drawn.height);
+    const UINT line = static_cast<UINT>(std::lround(fill.Y(768)));
+    ASSERT_LT(line + 20, drawn.height) << "the grass line on the screen";
+    int columns = 0, below = 0;
     for (UINT x = 0; x < drawn.width; ++x) {
       bool any = false;
-      for (UINT y = drawn.height - 12; y < drawn.height && !any; ++y) any = blades[y * drawn.width + x] != 0;
+      for (UINT y = line - 12; y < line && !any; ++y) any = blades[y * drawn.width + x] != 0;
       columns += any;
+      for (UINT y = line + 2; y < drawn.height; ++y) below += blades[y * drawn.width + x];
     }
-    EXPECT_GE(columns, 60) << "columns with blade pixels along the bottom edge, at " << t;
+    EXPECT_GE(columns, 60) << "columns with blade pixels along the grass line, at " << t;
+    EXPECT_EQ(below, 0) << "blade pixels below the grass line, at " << t;
     // The flower: 140 picture pixels tall, 210 on the screen, its stem's foot above the bottom edge.
     const Blob shown = ChangedBounds(drawn, BarePicture(index, t, flower), 24);
     ASSERT_GT(shown.area, 0) << "the flower shows";

@@ -11,6 +11,7 @@
 #include "demo_expectations.h"
 #include "demo_playback_wintest.h"
 #include "lights/flame_light.h"
+#include "particles/particle_objects.h"
 
 // The shape's name in the tests' names and messages.
 void PrintTo(const ScreenShape& shape, std::ostream* out) { *out << shape.name; }
@@ -153,6 +154,126 @@ TEST_P(SlideOnScreen, HearthFlamesStandInTheOpening) {
   EXPECT_LE(base, height - height / 25) << "the flames' base lies at the frame's bottom edge";
   EXPECT_LE(base, bottom) << "the flames' base below the opening's floor";
   EXPECT_GE(share, 0.08) << "the share of the frame that burns";
+}
+
+// ---- The rain slide: grass and flower on its bank, moon glint, lightning -------------------------------------
+
+// The ground colour of the rain slide's bank (the generator's, before the picture was compressed).
+const DWORD kRainBank = 0x2c3a2a;
+
+// Green well above red and blue: the blade colour 60b040, alone or laid over the picture.
+bool BladeGreen(DWORD c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  return g >= r + 30 && g >= b + 30;
+}
+
+// Red well above green and blue: the flower's ff70a0, alone or laid over the picture.
+bool FlowerPink(DWORD c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  return r >= g + 40 && r >= b + 20;
+}
+
+// Below (x, y) in the bare picture lie a few rows of the bank, inside the frame.
+bool BankBelow(const lumi_test::Pixels& bare, UINT x, UINT y) {
+  for (UINT v = y + 2; v <= y + 4; ++v)
+    if (v >= bare.height || !NearColour(bare.at(x, v), kRainBank, 16)) return false;
+  return true;
+}
+
+// "Rain over the hills" stands its grass and a flower on a bank in front of the lake. On every screen the
+// blades show, their feet on the bank inside the frame (a blade's lowest pixel in a column with bank ground
+// below it), and the flower shows whole, clear of the edges, the foot of its stem on the bank. The bank
+// drawn at the picture's bottom sixth left all of them below a 21:9 screen.
+TEST_P(SlideOnScreen, BladesStandOnTheRainSlidesBankAndTheFlowerIsWhole) {
+  double t = 0;
+  const int index = PlayFilled(u"Rain over the hills", t);
+  ASSERT_GE(index, 0);
+  const DS_ABObj* grass = ObjectNamed(index, u"Grass");
+  const DS_ABObj* flower = ObjectNamed(index, u"Flower");
+  ASSERT_NE(grass, nullptr);
+  ASSERT_NE(flower, nullptr);
+  ASSERT_TRUE(Frame(t += 1.0));
+  const lumi_test::Pixels drawn = g_demoFrame;
+  ASSERT_EQ(drawn.width, GetParam().width);
+  const lumi_test::Pixels bare = BarePicture(index, t), noGrass = BarePicture(index, t, grass),
+                          noFlower = BarePicture(index, t, flower);
+  const UINT w = drawn.width, h = drawn.height;
+
+  // Blades: pixels the grass changes, blade green in the frame; per column the lowest is a blade's foot.
+  std::vector<char> blades = ChangedPixels(drawn, noGrass, 24);
+  for (size_t i = 0; i < blades.size(); ++i) blades[i] = blades[i] && BladeGreen(drawn.argb[i]);
+  int columns = 0, standing = 0;
+  UINT highestFoot = h, lowestFoot = 0;
+  for (UINT x = 0; x < w; ++x) {
+    UINT y = h;
+    while (y > 0 && !blades[(y - 1) * w + x]) --y;
+    if (y == 0) continue;
+    const UINT foot = y - 1;
+    ++columns;
+    if (BankBelow(bare, x, foot)) {
+      ++standing;
+      highestFoot = std::min(highestFoot, foot), lowestFoot = std::max(lowestFoot, foot);
+    }
+  }
+  std::printf("[ numbers  ] blades at %s: %d of %u columns, %d of them standing on the bank (feet at y %u..%u of %u)\n",
+              GetParam().name, columns, w, standing, highestFoot, lowestFoot, h);
+  EXPECT_GE(standing, static_cast<int>(w / 4)) << "columns with a blade standing on the bank";
+  EXPECT_GE(standing, columns * 4 / 5) << "blade columns whose foot is on the bank, of " << columns;
+
+  // The flower: the largest region it changes in its pink.
+  std::vector<char> pink = ChangedPixels(drawn, noFlower, 24);
+  for (size_t i = 0; i < pink.size(); ++i) pink[i] = pink[i] && FlowerPink(drawn.argb[i]);
+  const std::vector<Blob> blobs = Blobs(pink, w, h);
+  ASSERT_FALSE(blobs.empty()) << "no flower pixel";
+  const Blob& f = *std::max_element(blobs.begin(), blobs.end(), [](const Blob& x, const Blob& y) { return x.area < y.area; });
+  UINT sum = 0, n = 0;  // the stem's foot: the middle of the flower's lowest row
+  for (UINT x = f.left; x <= f.right; ++x)
+    if (pink[f.bottom * w + x]) sum += x, ++n;
+  const UINT stem = n ? sum / n : f.left;
+  const FilledPicture fill(DemoSlideNamed(u"Rain over the hills"), w, h);
+  const double tall = 140 * fill.scale;  // the flower's size on this screen
+  std::printf("[ numbers  ] flower at %s: x %u..%u, y %u..%u of %ux%u (%.0f tall whole), stem foot at x %u\n",
+              GetParam().name, f.left, f.right, f.top, f.bottom, w, h, tall, stem);
+  EXPECT_GE(f.left, 2u) << "the flower reaches the left edge";
+  EXPECT_GE(f.top, 2u) << "the flower reaches the top edge";
+  EXPECT_LE(f.right + 3, w) << "the flower reaches the right edge";
+  EXPECT_LE(f.bottom + 3, h) << "the flower reaches the bottom edge";
+  EXPECT_GE(f.Height(), 0.85 * tall) << "the flower's height: a cut flower is shorter";
+  EXPECT_TRUE(BankBelow(bare, stem, f.bottom)) << "bank below the flower's stem";
+}
+
+// The rain slide's moon glint and its lightning show whole on every screen: what each changes in the frame
+// stays clear of the frame's edges, the glint at once and each of three flashes when it is bright.
+TEST_P(SlideOnScreen, RainSlidesGlintAndLightningFlashesShowWhole) {
+  double t = 0;
+  const int index = PlayFilled(u"Rain over the hills", t);
+  ASSERT_GE(index, 0);
+  const DS_ABObj* glint = ObjectNamed(index, u"Moon glint");
+  const auto* lightning = dynamic_cast<const DS_SpriteArrayObj*>(ObjectNamed(index, u"Lightning"));
+  ASSERT_NE(glint, nullptr);
+  ASSERT_NE(lightning, nullptr);
+  const auto clear = [](const Blob& b, const lumi_test::Pixels& frame) {
+    return b.area > 0 && b.left >= 2 && b.top >= 2 && b.right + 3 <= frame.width && b.bottom + 3 <= frame.height;
+  };
+  ASSERT_TRUE(Frame(t += 0.1));
+  const lumi_test::Pixels drawn = g_demoFrame;
+  const Blob g = ChangedBounds(drawn, BarePicture(index, t, glint), 24);
+  std::printf("[ numbers  ] glint at %s: x %u..%u, y %u..%u of %ux%u\n", GetParam().name, g.left, g.right, g.top,
+              g.bottom, drawn.width, drawn.height);
+  EXPECT_TRUE(clear(g, drawn)) << "the glint whole inside the frame";
+  int flashes = 0;
+  for (int k = 0; k < 300 && flashes < 3; ++k) {
+    Frame(t += 0.1, false);
+    if (lightning->particles.empty() || lightning->particles[0]->phase < 0.9f) continue;
+    ASSERT_TRUE(Frame(t));
+    const lumi_test::Pixels lit = g_demoFrame;
+    const Blob b = ChangedBounds(lit, BarePicture(index, t, lightning), 24);
+    std::printf("[ numbers  ] flash at %s, t %.1f: x %u..%u, y %u..%u of %ux%u\n", GetParam().name, t, b.left, b.right,
+                b.top, b.bottom, lit.width, lit.height);
+    EXPECT_TRUE(clear(b, lit)) << "the flash whole inside the frame at " << t;
+    ++flashes;
+  }
+  EXPECT_EQ(flashes, 3) << "flashes seen in 30 seconds";
 }
 
 }  // namespace
