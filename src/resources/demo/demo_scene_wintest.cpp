@@ -892,10 +892,11 @@ std::vector<double> BelowNeighbours(const std::vector<double>& mean) {
   return below;
 }
 
-// The water over the morning lake leaves no standing dark band: the columns it darkens more than their
-// neighbours move with the turning relief from frame to frame. A bump picture laid on nearly one row
-// streaks it into vertical bands whose slope shade stays put, 6 levels below their neighbours in every
-// frame here; the moving relief leaves about 2.
+// The water over the morning lake leaves no standing dark band: over the lake's rows, where the water
+// lies, the columns it darkens more than their neighbours move with the turning relief from frame to
+// frame. A bump picture laid on nearly one row streaks it into vertical bands whose slope shade stays put,
+// 6 levels below their neighbours in every frame when the water covered the whole screen; the moving
+// relief leaves about 2.
 TEST_F(ScreenSlide, MorningWaterLeavesNoStandingDarkBand) {
   double t = 0;
   const int index = PlayFilled(u"Morning water", t);
