@@ -63,6 +63,9 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("landscape", 8, 8, {{"palette", "noon"}}),
       Request("landscape", 8, 8, {{"seed", "-1"}}),
       Request("lakeside", 8, 8, {{"shore", "0.95"}}),
+      Request("waterline", 8, 8, {{"shore", "0.1"}}),
+      Request("waterline", 8, 8, {{"rise", "0.3"}}),
+      Request("waterline", 8, 8, {{"seed", "1"}}),
       Request("landscape", 8, 8, {{"wrap", "2"}}),
       Request("noise", 8, 8, {{"cells", "0"}}),
       Request("haze", 8, 8, {{"strength", "0.9"}}),
@@ -81,6 +84,7 @@ TEST(PictureKindsTest, EveryKindIsDeterministicAndSurvivesPng) {
   const std::map<std::string, bool> alpha = {
       {"landscape", false}, {"lakeside", false}, {"target", false}, {"gradient", false}, {"noise", false}, {"haze", false},
       {"flame", true},      {"fire", true},      {"fireplace", false}, {"glyphs", true},  {"lens", true},      {"shadow", true},
+      {"waterline", true},
       {"body", false},      {"wing", true},    {"clockface", true}, {"hand", true},    {"leaf", true},
       {"sprite", true},     {"bolt", true},
       {"seabed", false},    {"ripple", false},
@@ -367,6 +371,37 @@ TEST(PictureKindsTest, OverlaysFadeWhereTheyShould) {
   EXPECT_EQ(shadow.At(0, 0).a, 0.0f);
   EXPECT_GT(shadow.At(40, 20).a, 0.6f);
   EXPECT_EQ(shadow.At(40, 20).r, 0.0f);
+}
+
+// The water's mask leaves every row of land and sky alone, and the lakeside's first row of water at the
+// same share too (a mask sampled between rows would bleed onto the land otherwise); past its rise it
+// covers the water fully, rising steadily between.
+TEST(PictureKindsTest, WaterlineIsClearAboveTheShoreAndOpaqueBelowItsRise) {
+  struct Case {
+    const char* shore;
+    const char* rise;
+    int height;
+  } cases[] = {{"0.6", "0.03", 512}, {"0.65", "0", 250}, {"0.2", "0.2", 100}, {"0.9", "0.05", 1000}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.shore) + " " + k.rise);
+    const Picture p = DrawPicture(Request("waterline", 7, k.height, {{"shore", k.shore}, {"rise", k.rise}}));
+    const double shore = std::atof(k.shore), rise = std::atof(k.rise);
+    const int shoreRow = static_cast<int>(std::lround(shore * k.height));
+    const int opaqueRow = static_cast<int>(std::ceil((shore + rise + 0.006) * k.height));
+    for (int y = 0; y < k.height; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const float a = p.At(x, y).a;
+        if (y <= shoreRow) {
+          ASSERT_EQ(a, 0.0f) << x << "," << y;
+        }
+        if (y >= opaqueRow) {
+          ASSERT_EQ(a, 1.0f) << x << "," << y;
+        }
+        if (y > 0) {
+          ASSERT_GE(a, p.At(x, y - 1).a) << "rises downwards, at " << y;
+        }
+      }
+  }
 }
 
 TEST(PictureKindsTest, LandscapesDifferBySeedAndPalette) {

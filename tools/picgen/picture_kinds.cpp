@@ -587,10 +587,25 @@ Picture Shadow(const PictureRequest& r) {
   return p;
 }
 
+// An effect mask for a lakeside's water: nothing over the land and sky, so that an effect drawn through it
+// leaves them as they are. The rise starts a 200th of the height below the shoreline, so that a mask
+// sampled between its rows gives the shore's own row nothing either.
+Picture Waterline(const PictureRequest& r) {
+  Options o(r, {"shore", "rise"});
+  const double shore = o.Real("shore", 0.65, 0.2, 0.9), rise = o.Real("rise", 0.03, 0, 0.2);
+  Picture p(r.width, r.height, true);
+  EachPixel(p, [&](int x, int y) {
+    const double v = (y + 0.5) / r.height - shore - 0.005;
+    p.Set(x, y, Rgba{1, 1, 1, static_cast<float>(SmoothStep(0, rise, v))});
+  });
+  return p;
+}
+
 const std::map<std::string, std::function<Picture(const PictureRequest&)>>& Kinds() {
   static const std::map<std::string, std::function<Picture(const PictureRequest&)>> kinds = {
       {"landscape", Landscape}, {"lakeside", Lakeside}, {"target", Target}, {"gradient", Gradient}, {"noise", Noise}, {"haze", Haze},
       {"flame", Flame},         {"fire", Fire},           {"fireplace", Fireplace}, {"glyphs", Glyphs}, {"lens", Lens},         {"shadow", Shadow},
+      {"waterline", Waterline},
       {"body", ButterflyBodyPicture}, {"wing", WingPicture}, {"clockface", ClockFacePicture},
       {"hand", ClockHandPicture}, {"leaf", LeafPicture},
       {"sprite", DrawSprite},   {"bolt", DrawBolt},

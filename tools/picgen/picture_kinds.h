@@ -41,6 +41,10 @@
 //                                                    horizontal bands, one glyph a band
 //   lens       variant=1|2                           RGBA highlight overlay of a glass ball
 //   shadow     (none)                                RGBA soft elliptic shadow
+//   waterline  shore=F rise=F                        RGBA effect mask of a lakeside's water: white, clear
+//                                                    down to the shoreline at the share F of the height
+//                                                    (0.2..0.9, 0.65), opaque from the share rise below it
+//                                                    (0..0.2, 0.03) on, rising smoothly between
 //   body, wing, clockface, hand, leaf                the 3D objects' textures (object_pictures.h)
 //   sprite, bolt                                     particle pictures (sprite_kinds.h)
 //   seabed, ripple                                   water pictures (water_pictures.h)

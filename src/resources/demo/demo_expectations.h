@@ -24,7 +24,7 @@ const DemoSlide kDemoSlides[] = {
     {u"Rain over the hills", u"demo\\rain_hills.jpg", 1, 8, 1, 1280, 1024},
     {u"Sparks at night", u"demo\\night_sparks.jpg", 1, 8, 1, 1440, 1000},
     {u"Ripples in the light", u"demo\\dusk.jpg", 1, 6, 1, 1600, 1200},
-    {u"Morning water", u"demo\\morning.jpg", 1, 6, 1, 1024, 1024},
+    {u"Morning water", u"demo\\lake_morning.jpg", 1, 6, 1, 1600, 1100},
     {u"Tiles and copies", u"demo\\copies.png", 1, 6, 1, 1000, 1440},
     {u"Night fire", u"demo\\night.png", 1, 6, 1, 2400, 800},
     {u"Code in the night", u"demo\\street.jpg", 1, 8, 1, 1600, 900},
@@ -35,6 +35,10 @@ const DemoSlide kDemoSlides[] = {
     {u"Fire in the hearth", u"demo\\fireplace.jpg", 1, 8, 1, 1400, 1000},
     {u"Under the sea", u"demo\\seabed.jpg", 1, 8, 1, 1500, 900},
 };
+
+// Where the lake of "Morning water" begins, as a share of its picture's height: its shoreline. The slide's
+// water effects are masked to what lies below it.
+const double kMorningWaterShore = 0.58;
 
 struct DemoTrack {
   const char16_t* name;

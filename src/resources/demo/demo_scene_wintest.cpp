@@ -877,12 +877,12 @@ TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
 // The scene host's outer size 1920 x 1080, as the butterflies' slide.
 using ScreenSlide = ButterflySlide;
 
-// The mean over the rows of each column of `of` minus `less`, in grey levels.
-std::vector<double> ColumnMeans(const lumi_test::Pixels& of, const lumi_test::Pixels& less) {
+// The mean over the rows from `top` down of each column of `of` minus `less`, in grey levels.
+std::vector<double> ColumnMeans(const lumi_test::Pixels& of, const lumi_test::Pixels& less, UINT top = 0) {
   std::vector<double> mean(of.width, 0.0);
-  for (UINT y = 0; y < of.height; ++y)
+  for (UINT y = top; y < of.height; ++y)
     for (UINT x = 0; x < of.width; ++x) mean[x] += Grey(of.at(x, y)) - Grey(less.at(x, y));
-  for (double& m : mean) m /= of.height;
+  for (double& m : mean) m /= of.height - top;
   return mean;
 }
 
@@ -898,25 +898,32 @@ std::vector<double> BelowNeighbours(const std::vector<double>& mean) {
   return below;
 }
 
-// The water over the morning lake leaves no standing dark band: the columns it darkens more than their
-// neighbours move with the turning relief from frame to frame. A bump picture laid on nearly one row
-// streaks it into vertical bands whose slope shade stays put, 6 levels below their neighbours in every
-// frame here; the moving relief leaves about 2.
+// The water over the morning lake leaves no standing dark band: over the lake's rows, where the water
+// lies, the columns it darkens more than their neighbours move with the turning relief from frame to
+// frame. A bump picture laid on nearly one row streaks it into vertical bands whose slope shade stays put,
+// 6 levels below their neighbours in every frame when the water covered the whole screen; the moving
+// relief leaves about 2.
 TEST_F(ScreenSlide, MorningWaterLeavesNoStandingDarkBand) {
   double t = 0;
   const int index = PlayFilled(u"Morning water", t);
   ASSERT_GE(index, 0);
   ASSERT_NE(ObjectNamed(index, u"Water over the scene"), nullptr);
+  // The lake's rows: the water lies there alone.
+  const DemoSlide& slide = DemoSlideNamed(u"Morning water");
+  const UINT lakeTop = static_cast<UINT>(FilledPicture(slide, 1920, 1080).Y(kMorningWaterShore * slide.height)) + 4;
+  ASSERT_LT(lakeTop, 1000u);
   std::vector<double> standing;  // per column, the least depth over the frames
   for (int round = 0; round < 6; ++round) {
     ASSERT_TRUE(Frame(t += 0.25));
     const lumi_test::Pixels drawn = g_demoFrame, bare = BarePicture(index, t);
     ASSERT_EQ(drawn.width, 1920u);
-    const std::vector<double> below = BelowNeighbours(ColumnMeans(bare, drawn));
+    const std::vector<double> below = BelowNeighbours(ColumnMeans(bare, drawn, lakeTop));
     if (standing.empty()) standing = below;
     for (size_t x = 0; x < below.size(); ++x) standing[x] = std::min(standing[x], below[x]);
   }
   const auto deepest = std::max_element(standing.begin(), standing.end());
+  std::printf("[ numbers  ] a lake column stays %.1f grey levels below its neighbours at most (x %d)\n", *deepest,
+              static_cast<int>(deepest - standing.begin()));
   EXPECT_LT(*deepest, 4.0) << "grey levels a column stays darker than its neighbours, at x "
                            << deepest - standing.begin();
 }

@@ -61,6 +61,7 @@ const SkyDisc kSkyDiscs[] = {
     {u"Rain over the hills", 0xfff1c1, false},
     {u"Sparks at night", 0xe8ecff, false},
     {u"Mirror lake", 0xffd27f, false},
+    {u"Morning water", 0xfffbe8, true},
 };
 
 bool NearColour(DWORD a, DWORD b, int tolerance) { return ChannelChange(a, b) <= tolerance; }
@@ -274,6 +275,41 @@ TEST_P(SlideOnScreen, RainSlidesGlintAndLightningFlashesShowWhole) {
     ++flashes;
   }
   EXPECT_EQ(flashes, 3) << "flashes seen in 30 seconds";
+}
+
+// ---- Water over the morning lake -------------------------------------------------------------------------
+
+// The water of "Morning water" lies on its lake alone: over the frames of a few moments, nothing above the
+// shoreline (the sky, the sun, the hills) holds a group of pixels much darker than the bare picture there,
+// while the lake below it shows the water. Water laid over the whole picture darkens the sky and hills
+// in blotches of its relief and turns the sun into a grey lump.
+TEST_P(SlideOnScreen, MorningSkyShowsNoDarkBlotch) {
+  const DemoSlide& slide = DemoSlideNamed(u"Morning water");
+  double t = 0;
+  const int index = PlayFilled(slide.name, t);
+  ASSERT_GE(index, 0);
+  const UINT width = GetParam().width, height = GetParam().height;
+  const double shore = FilledPicture(slide, width, height).Y(kMorningWaterShore * slide.height);
+  ASSERT_GT(shore, 0.5 * height) << "the shoreline lies in the lower half of the screen";
+  // The sky's rows stop 2 pixels short of the shoreline (filtering), the lake's start 4 pixels below it.
+  const UINT skyBottom = static_cast<UINT>(shore) - 2, lakeTop = std::min(height, static_cast<UINT>(shore) + 4);
+  int largest = 0;
+  UINT at = 0;
+  double leastLake = 1;
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(Frame(t += 0.4));
+    const lumi_test::Pixels drawn = g_demoFrame, bare = BarePicture(index, t);
+    ASSERT_EQ(drawn.width, width);
+    std::vector<char> darker(drawn.argb.size(), 0);
+    for (UINT i = 0; i < skyBottom * width; ++i) darker[i] = Luma(bare.argb[i]) - Luma(drawn.argb[i]) > 24;
+    for (const Blob& b : Blobs(darker, width, height))
+      if (b.area > largest) largest = b.area, at = static_cast<UINT>(b.y);
+    leastLake = std::min(leastLake, Differing(drawn, bare, lakeTop, height) / (double(width) * (height - lakeTop)));
+  }
+  std::printf("[ numbers  ] Morning water at %s: shoreline at y %.0f; largest darker group above it %d pixels (y %u); "
+              "lake changed %.2f\n", GetParam().name, shore, largest, at, leastLake);
+  EXPECT_LT(largest, 20) << "pixels of the largest group above the shoreline darker than the bare picture";
+  EXPECT_GT(leastLake, 0.2) << "share of the lake's pixels the water changes, in its quietest frame";
 }
 
 }  // namespace
