@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -310,6 +311,79 @@ TEST_P(SlideOnScreen, MorningSkyShowsNoDarkBlotch) {
               "lake changed %.2f\n", GetParam().name, shore, largest, at, leastLake);
   EXPECT_LT(largest, 20) << "pixels of the largest group above the shoreline darker than the bare picture";
   EXPECT_GT(leastLake, 0.2) << "share of the lake's pixels the water changes, in its quietest frame";
+}
+
+
+// ---- Glass balls ------------------------------------------------------------------------------------------
+
+// A glass ball slide, whether its ball casts a shadow, and the least share of the screen's height its disc
+// spans: the ball is as large as the screen lets it be whole, less where its shadow needs room below it.
+struct BallSlide {
+  const char16_t* slide;
+  bool shadow;
+  double leastDiameter;
+};
+
+const BallSlide kBallSlides[] = {
+    {u"Glass ball, upright", false, 0.85},
+    {u"Glass ball, wide", true, 0.7},
+};
+
+// The ball stands on a background that varies down the screen only, so a pixel belongs to the ball (or its
+// shadow) where it differs from the pixel at the left edge of its row. The disc is as wide as those pixels
+// reach across and starts at the first such row; a round disc ends a diameter further down. The disc, and
+// the shadow where there is one, lie inside the frame with a margin of 2 % of the screen's height on every
+// side; the shadow shows below the disc, darker than the background beside it.
+TEST_P(SlideOnScreen, BothGlassBallsAreWholeWithAMargin) {
+  for (const BallSlide& ball : kBallSlides) {
+    const std::string name = Narrow(ball.slide);
+    SCOPED_TRACE(name);
+    double t = 0;
+    ASSERT_GE(PlayFilled(ball.slide, t), 0);
+    ASSERT_TRUE(Frame(t += 0.5));
+    const lumi_test::Pixels& f = g_demoFrame;
+    ASSERT_EQ(f.width, GetParam().width);
+    Blob marked;
+    for (UINT y = 0; y < f.height; ++y)
+      for (UINT x = 1; x < f.width; ++x)
+        if (ChannelChange(f.at(x, y), f.at(0, y)) > 24) {
+          marked.left = std::min(marked.left, x), marked.right = std::max(marked.right, x);
+          marked.top = std::min(marked.top, y), marked.bottom = std::max(marked.bottom, y);
+          ++marked.area;
+        }
+    ASSERT_GT(marked.area, 0) << "no ball";
+    const int W = static_cast<int>(f.width), H = static_cast<int>(f.height);
+    const int diameter = static_cast<int>(marked.Width());
+    const int top = static_cast<int>(marked.top), bottom = top + diameter - 1;
+    const int left = static_cast<int>(marked.left), right = static_cast<int>(marked.right);
+    const int lowest = static_cast<int>(marked.bottom);  // the disc's or its shadow's last row
+    const int margin = static_cast<int>(std::ceil(0.02 * H));
+    std::printf("[ numbers  ] %s at %s: disc x %d..%d, y %d..%d (%.3f of the height), marked down to row %d of %dx%d; "
+                "margins left %d, right %d, top %d, bottom %d\n",
+                name.c_str(), GetParam().name, left, right, top, bottom, static_cast<double>(diameter) / H, lowest, W, H,
+                left, W - 1 - right, top, H - 1 - lowest);
+    EXPECT_GE(left, margin) << "the disc's left edge";
+    EXPECT_GE(W - 1 - right, margin) << "the disc's right edge";
+    EXPECT_GE(top, margin) << "the disc's top";
+    EXPECT_GE(H - 1 - lowest, margin) << (ball.shadow ? "the shadow's bottom" : "the disc's bottom");
+    EXPECT_GE(diameter, ball.leastDiameter * H) << "the disc's diameter";
+    if (!ball.shadow) {
+      EXPECT_NEAR(lowest, bottom, std::max(4, diameter / 50)) << "a round disc and nothing below it";
+      continue;
+    }
+    // The shadow: below the disc in the centre column, the darkest pixel against its row's left edge.
+    const UINT centre = static_cast<UINT>((left + right) / 2);
+    double darkest = 0;
+    int darkestRow = -1;
+    for (int y = bottom + 2; y <= lowest; ++y) {
+      const double d = Luma(f.at(0, static_cast<UINT>(y))) - Luma(f.at(centre, static_cast<UINT>(y)));
+      if (d > darkest) darkest = d, darkestRow = y;
+    }
+    std::printf("[ numbers  ] %s at %s: shadow %d rows below the disc, darkest %.0f below the background at row %d\n",
+                name.c_str(), GetParam().name, lowest - bottom, darkest, darkestRow);
+    EXPECT_GE(lowest - bottom, diameter / 10) << "the shadow shows below the disc";
+    EXPECT_GE(darkest, 20) << "the shadow is darker than the background beside it";
+  }
 }
 
 }  // namespace
