@@ -35,6 +35,10 @@
 //                                                    horizontal bands, one glyph a band
 //   lens       variant=1|2                           RGBA highlight overlay of a glass ball
 //   shadow     (none)                                RGBA soft elliptic shadow
+//   stars      seed=N count=N frame=0|1|2            RGBA tile of soft four-pointed stars that tiles in both
+//              colour=RRGGBB                         directions; the frames are three twinkle phases
+//   mask       shape=ellipse centre=X,Y size=W,H     white, alpha a soft ellipse (shares of the picture) or
+//              shape=band span=T,B soft=F            a band across the width; edges fade over soft (0.3)
 //   body, wing, clockface, hand, leaf                the 3D objects' textures (object_pictures.h)
 //   sprite, bolt                                     particle pictures (sprite_kinds.h)
 //   seabed, ripple                                   water pictures (water_pictures.h)
