@@ -918,9 +918,9 @@ TEST_F(ScreenSlide, MorningWaterLeavesNoStandingDarkBand) {
 // The shifted copy over the night's hills and shore shows the picture's content moved, with no pale
 // hard-edged strip where the copy's edge lies inside its mask (its ellipse reaches past the point whose
 // copy is the picture's right edge, a quarter of the width from it): what the copy adds to the column
-// means steps by little from the four columns left of a column to the four right of it. A framed picture
-// copied a quarter of its width aside shows its frame, and the frame's mirror image past the edge, as a
-// strip 36 levels up; the hills' mirrored ridges, the steepest thing this copy shows, a few levels.
+// means steps by little from the four columns left of a column to the four right of it. This picture
+// with a pale frame a 50th of its height wide shows the frame, and its mirror image past the edge, as a
+// strip 21 levels up; without it the copied hills and their mirror image step by less than 1.
 TEST_F(ScreenSlide, ShiftedCopyShowsNoPaleStripAtItsEdge) {
   double t = 0;
   const int index = PlayFilled(u"Twinkling night", t);
