@@ -74,6 +74,11 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("gradient", 8, 8, {{"angle", "ninety"}}),
       Request("glyphs", 8, 8, {{"seed", "1.5"}}),
       Request("lens", 8, 8, {{"variant", "3"}}),
+      Request("stars", 8, 8, {{"frame", "3"}}),
+      Request("stars", 8, 8, {{"count", "0"}}),
+      Request("mask", 8, 8, {{"shape", "ring"}}),
+      Request("mask", 8, 8, {{"span", "0.6,0.4"}}),
+      Request("mask", 8, 8, {{"soft", "0"}}),
   };
   for (const auto& r : bad) EXPECT_THROW(DrawPicture(r), PictureRequestError) << r.kind;
 }
@@ -88,6 +93,7 @@ TEST(PictureKindsTest, EveryKindIsDeterministicAndSurvivesPng) {
       {"body", false},      {"wing", true},    {"clockface", true}, {"hand", true},    {"leaf", true},
       {"sprite", true},     {"bolt", true},
       {"seabed", false},    {"ripple", false},
+      {"stars", true},      {"mask", true},
   };
   ASSERT_EQ(PictureKinds().size(), alpha.size()) << "a kind without a row here";
   for (const std::string& kind : PictureKinds()) {
@@ -174,6 +180,69 @@ TEST(PictureKindsTest, TargetFrameIsAsWideAsAsked) {
     EXPECT_EQ(Rgb(p, 199, 150) == 0xf0f0f0u, c.width > 0);
   }
   EXPECT_THROW(DrawPicture(Request("target", 8, 8, {{"frame", "-1"}})), PictureRequestError);
+}
+
+// A star tile is a pattern: it continues across its left and right and its top and bottom edges as smoothly
+// as between neighbours inside, and is clear between its stars. Its three frames twinkle: the stars stay
+// where they are (a clear pixel in one frame is nearly clear in every one), only their brightness changes.
+TEST(PictureKindsTest, StarTileTilesBothWaysAndItsFramesTwinkleInPlace) {
+  std::vector<Picture> frames;
+  for (const char* f : {"0", "1", "2"}) frames.push_back(DrawPicture(Request("stars", 96, 80, {{"seed", "3"}, {"count", "40"}, {"frame", f}})));
+  // Each pair of pixels across a join differs no more than the pixels beside it on either side do.
+  auto joins = [](float a, float b, float beforeA, float afterB) {
+    return std::fabs(a - b) <= 3 * std::max(std::fabs(a - beforeA), std::fabs(b - afterB)) + 0.02;
+  };
+  for (const Picture& p : frames) {
+    const int w = p.width(), h = p.height();
+    int clear = 0;
+    for (int y = 0; y < h; ++y)
+      EXPECT_TRUE(joins(p.At(w - 1, y).a, p.At(0, y).a, p.At(w - 2, y).a, p.At(1, y).a)) << "row " << y;
+    for (int x = 0; x < w; ++x) {
+      EXPECT_TRUE(joins(p.At(x, h - 1).a, p.At(x, 0).a, p.At(x, h - 2).a, p.At(x, 1).a)) << "column " << x;
+      for (int y = 0; y < h; ++y) clear += p.At(x, y).a < 0.01;
+    }
+    EXPECT_GT(clear, w * h / 4) << "clear between the stars";
+  }
+  double twinkle = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 96; ++x) {
+      if (frames[0].At(x, y).a < 0.01) {
+        for (const Picture& p : frames) EXPECT_LT(p.At(x, y).a, 0.06) << x << "," << y;
+      }
+      twinkle = std::max(twinkle, static_cast<double>(std::fabs(frames[0].At(x, y).a - frames[1].At(x, y).a)));
+    }
+  EXPECT_GT(twinkle, 0.2) << "the stars' brightness changes from frame to frame";
+}
+
+// An effect mask is opaque inside its shape, clear outside it, and fades in between: an ellipse where
+// centre and size put it, a band across the whole width between its span's rows.
+TEST(PictureKindsTest, MaskIsOpaqueInsideItsShapeAndClearOutsideIt) {
+  struct Case {
+    std::map<std::string, std::string> options;
+    std::vector<std::pair<double, double>> opaque, clear;  // (u, v) shares of the picture
+  };
+  const Case cases[] = {
+      {{{"centre", "0.6,0.7"}, {"size", "0.4,0.2"}, {"soft", "0.5"}},
+       {{0.6, 0.7}, {0.69, 0.7}, {0.6, 0.74}},
+       {{0.39, 0.7}, {0.81, 0.7}, {0.6, 0.59}, {0.6, 0.81}, {0.05, 0.05}, {0.95, 0.95}}},
+      {{{"shape", "band"}, {"span", "0.2,0.4"}, {"soft", "0.4"}},
+       {{0.0, 0.3}, {0.5, 0.3}, {0.99, 0.3}},
+       {{0.5, 0.19}, {0.0, 0.41}, {0.99, 0.9}, {0.5, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    Picture p = DrawPicture(Request("mask", 200, 150, c.options));
+    auto alpha = [&p](std::pair<double, double> at) {
+      return p.At(static_cast<int>(at.first * p.width()), static_cast<int>(at.second * p.height())).a;
+    };
+    for (auto at : c.opaque) EXPECT_GT(alpha(at), 0.99) << at.first << "," << at.second;
+    for (auto at : c.clear) EXPECT_LT(alpha(at), 0.01) << at.first << "," << at.second;
+    double steepest = 0;
+    for (int y = 0; y + 1 < p.height(); ++y)
+      for (int x = 0; x + 1 < p.width(); ++x)
+        steepest = std::max({steepest, static_cast<double>(std::fabs(p.At(x, y).a - p.At(x + 1, y).a)),
+                             static_cast<double>(std::fabs(p.At(x, y).a - p.At(x, y + 1).a))});
+    EXPECT_LT(steepest, 0.2) << "a soft edge";
+  }
 }
 
 TEST(PictureKindsTest, GradientRunsAlongItsAngle) {

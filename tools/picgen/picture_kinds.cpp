@@ -601,11 +601,82 @@ Picture Waterline(const PictureRequest& r) {
   return p;
 }
 
+// A tile of soft four-pointed stars for a pattern that twinkles: `count` stars at places, sizes and phases
+// drawn from the seed, each drawn across the tile's edges too, so that tiles side by side show no join.
+// Three frames (frame=0..2) give each star its brightness at a third of its twinkle apart; the stars stay
+// where they are. Colour in the colour asked, alpha the star's light, transparent between them.
+Picture Stars(const PictureRequest& r) {
+  Options o(r, {"seed", "count", "frame", "colour"});
+  const uint32_t seed = o.Seed();
+  const long count = o.Int("count", 5, 1, 64);
+  const long frame = o.Int("frame", 0, 0, 2);
+  const Rgba colour = o.Colour("colour", 0xfff6d8);
+  const double w = r.width, h = r.height, s = std::min(w, h);
+  struct Star {
+    double x, y, radius, light;
+  };
+  std::vector<Star> stars;
+  for (long k = 0; k < count; ++k) {
+    const uint32_t key = static_cast<uint32_t>(k);
+    const double phase = Unit(Hash(key, 4, seed)) + frame / 3.0;
+    stars.push_back({Unit(Hash(key, 1, seed)) * w, Unit(Hash(key, 2, seed)) * h,
+                     (0.03 + 0.05 * Unit(Hash(key, 3, seed))) * s, 0.6 + 0.4 * std::cos(2 * kPi * phase)});
+  }
+  Picture p(r.width, r.height, true);
+  EachPixel(p, [&](int x, int y) {
+    double a = 0;
+    for (const Star& star : stars) {
+      double dx = x + 0.5 - star.x, dy = y + 0.5 - star.y;
+      dx -= w * std::round(dx / w);
+      dy -= h * std::round(dy / h);
+      const double d = std::hypot(dx, dy) / star.radius;
+      // A round core with a soft halo, and two thin rays that fade out at three radii.
+      const double core = std::exp(-d * d * 4);
+      const double rays = std::exp(-std::fabs(dx) / star.radius * 12) * std::exp(-std::fabs(dy) / star.radius) +
+                          std::exp(-std::fabs(dy) / star.radius * 12) * std::exp(-std::fabs(dx) / star.radius);
+      a = std::max(a, star.light * std::min(1.0, core + 0.6 * rays * (d < 3 ? 1 - d / 3 : 0)));
+    }
+    p.Set(x, y, Rgba{colour.r, colour.g, colour.b, static_cast<float>(std::min(1.0, a))});
+  });
+  return p;
+}
+
+// An effect mask: white, its alpha a soft shape at a place in the picture, 0 outside it. shape=ellipse:
+// centre=X,Y and size=W,H (its full width and height), shares of the picture's; shape=band: across the
+// whole width from span=T,B (shares of the height). The edge fades over the share `soft` of the shape's
+// half size (ellipse) or of its height (band), inside the shape.
+Picture Mask(const PictureRequest& r) {
+  Options o(r, {"shape", "centre", "size", "span", "soft"});
+  const std::string* shape = o.Find("shape");
+  const std::string kind = shape ? *shape : "ellipse";
+  if (kind != "ellipse" && kind != "band") throw PictureRequestError("shape=" + kind + ": ellipse or band");
+  const double soft = o.Real("soft", 0.3, 0.01, 1);
+  const std::pair<double, double> centre = o.Pair("centre", {0.5, 0.5}, 0, 1);
+  const std::pair<double, double> size = o.Pair("size", {0.5, 0.5}, 0.001, 2);
+  const std::pair<double, double> span = o.Pair("span", {0.25, 0.75}, 0, 1);
+  if (span.second <= span.first) throw PictureRequestError("span=T,B: T above B is needed");
+  Picture p(r.width, r.height, true);
+  EachPixel(p, [&](int x, int y) {
+    const double u = (x + 0.5) / r.width, v = (y + 0.5) / r.height;
+    double a;
+    if (kind == "ellipse") {
+      const double d = std::hypot((u - centre.first) / (size.first / 2), (v - centre.second) / (size.second / 2));
+      a = 1 - SmoothStep(1 - soft, 1, d);
+    } else {
+      const double fade = soft * (span.second - span.first);
+      a = SmoothStep(span.first, span.first + fade, v) * (1 - SmoothStep(span.second - fade, span.second, v));
+    }
+    p.Set(x, y, Rgba{1, 1, 1, static_cast<float>(a)});
+  });
+  return p;
+}
+
 const std::map<std::string, std::function<Picture(const PictureRequest&)>>& Kinds() {
   static const std::map<std::string, std::function<Picture(const PictureRequest&)>> kinds = {
       {"landscape", Landscape}, {"lakeside", Lakeside}, {"target", Target}, {"gradient", Gradient}, {"noise", Noise}, {"haze", Haze},
       {"flame", Flame},         {"fire", Fire},           {"fireplace", Fireplace}, {"glyphs", Glyphs}, {"lens", Lens},         {"shadow", Shadow},
       {"waterline", Waterline},
+      {"stars", Stars},         {"mask", Mask},
       {"body", ButterflyBodyPicture}, {"wing", WingPicture}, {"clockface", ClockFacePicture},
       {"hand", ClockHandPicture}, {"leaf", LeafPicture},
       {"sprite", DrawSprite},   {"bolt", DrawBolt},

@@ -45,6 +45,10 @@
 //                                                    down to the shoreline at the share F of the height
 //                                                    (0.2..0.9, 0.65), opaque from the share rise below it
 //                                                    (0..0.2, 0.03) on, rising smoothly between
+//   stars      seed=N count=N frame=0|1|2            RGBA tile of soft four-pointed stars that tiles in both
+//              colour=RRGGBB                         directions; the frames are three twinkle phases
+//   mask       shape=ellipse centre=X,Y size=W,H     white, alpha a soft ellipse (shares of the picture) or
+//              shape=band span=T,B soft=F            a band across the width; edges fade over soft (0.3)
 //   body, wing, clockface, hand, leaf                the 3D objects' textures (object_pictures.h)
 //   sprite, bolt                                     particle pictures (sprite_kinds.h)
 //   seabed, ripple                                   water pictures (water_pictures.h)

@@ -14,7 +14,7 @@ struct DemoSlide {
 
 const DemoSlide kDemoSlides[] = {
     {u"Dusk over the lake", u"demo\\dusk.jpg", 2, 8, 1, 1600, 1200},
-    {u"Placement target", u"demo\\target.png", 1, 6, 2, 1000, 1400},
+    {u"Daybreak on the lake", u"demo\\daybreak.jpg", 1, 6, 2, 1000, 1400},
     {u"Night panorama", u"demo\\night.png", 3, 10, 3, 2400, 800},
     {u"Bright morning", u"demo\\morning.jpg", 0, 5, 1, 1024, 1024},
     {u"Butterflies over the meadow", u"demo\\meadow.jpg", 1, 9, 1, 1366, 768},
@@ -25,7 +25,7 @@ const DemoSlide kDemoSlides[] = {
     {u"Sparks at night", u"demo\\night_sparks.jpg", 1, 8, 1, 1440, 1000},
     {u"Ripples in the light", u"demo\\dusk.jpg", 1, 6, 1, 1600, 1200},
     {u"Morning water", u"demo\\lake_morning.jpg", 1, 6, 1, 1600, 1100},
-    {u"Tiles and copies", u"demo\\copies.png", 1, 6, 1, 1000, 1440},
+    {u"Twinkling night", u"demo\\stars.jpg", 1, 6, 1, 1600, 1040},
     {u"Night fire", u"demo\\night.png", 1, 6, 1, 2400, 800},
     {u"Code in the night", u"demo\\street.jpg", 1, 8, 1, 1600, 900},
     {u"Mirror lake", u"demo\\lake.jpg", 1, 8, 1, 1600, 1000},

@@ -872,7 +872,7 @@ TEST_F(RainSlide, GrassAndFlowerStandOnTheVisibleGround) {
   }
 }
 
-// ---- "Morning water" and "Tiles and copies" on a 1920 x 1080 screen in Fill ---------------------------
+// ---- "Morning water" and "Twinkling night" on a 1920 x 1080 screen in Fill ----------------------------
 
 // The scene host's outer size 1920 x 1080, as the butterflies' slide.
 using ScreenSlide = ButterflySlide;
@@ -928,14 +928,15 @@ TEST_F(ScreenSlide, MorningWaterLeavesNoStandingDarkBand) {
                            << deepest - standing.begin();
 }
 
-// The shifted copy over the tiles' slide shows the picture's content moved, with no pale hard-edged strip
-// where the copy's edge lies inside its mask: what the copy adds to the column means steps by little from
-// the four columns left of a column to the four right of it. A framed picture copied a quarter of its
-// width aside shows its frame, and the frame's mirror image past the edge, as a strip 36 levels up; the
-// copied ring's arc, the steepest thing the copy itself shows, about 10.
+// The shifted copy over the night's hills and shore shows the picture's content moved, with no pale
+// hard-edged strip where the copy's edge lies inside its mask (its ellipse reaches past the point whose
+// copy is the picture's right edge, a quarter of the width from it): what the copy adds to the column
+// means steps by little from the four columns left of a column to the four right of it. This picture
+// with a pale frame a 50th of its height wide shows the frame, and its mirror image past the edge, as a
+// strip 21 levels up; without it the copied hills and their mirror image step by less than 1.
 TEST_F(ScreenSlide, ShiftedCopyShowsNoPaleStripAtItsEdge) {
   double t = 0;
-  const int index = PlayFilled(u"Tiles and copies", t);
+  const int index = PlayFilled(u"Twinkling night", t);
   ASSERT_GE(index, 0);
   const DS_ABObj* copy = ObjectNamed(index, u"Shifted copy");
   ASSERT_NE(copy, nullptr);
@@ -957,8 +958,16 @@ TEST_F(ScreenSlide, ShiftedCopyShowsNoPaleStripAtItsEdge) {
     }
   }
   EXPECT_LT(step, 16.0) << "grey levels the copy's column means step by, at x " << at;
-  // The copy is there: it changes the picture inside its mask.
-  EXPECT_GT(Differing(drawn, withoutCopy, 300, 780, 600, 1320), 2000) << "the copy inside its mask";
+  // The copy is there: it changes the picture inside its mask (the soft ellipse over 0.28..0.88 of the
+  // picture's width and 0.62..0.82 of its height), where the hills it shows differ from those it covers.
+  const DemoSlide& slide = DemoSlideNamed(u"Twinkling night");
+  const FilledPicture on(slide, drawn.width, drawn.height);
+  const UINT left = static_cast<UINT>(on.X(0.28 * slide.width)), right = static_cast<UINT>(on.X(0.88 * slide.width));
+  const UINT top = static_cast<UINT>(on.Y(0.62 * slide.height)), bottom = static_cast<UINT>(on.Y(0.82 * slide.height));
+  const int inside = Differing(drawn, withoutCopy, top, bottom, left, right);
+  std::printf("[ numbers  ] shifted copy: column means step by %.1f at x %zu; %d pixels changed inside its mask\n", step,
+              at, inside);
+  EXPECT_GT(inside, 10000) << "the copy inside its mask";
 }
 
 }  // namespace

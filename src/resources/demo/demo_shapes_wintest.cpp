@@ -63,6 +63,8 @@ const SkyDisc kSkyDiscs[] = {
     {u"Sparks at night", 0xe8ecff, false},
     {u"Mirror lake", 0xffd27f, false},
     {u"Morning water", 0xfffbe8, true},
+    {u"Daybreak on the lake", 0xfff1c1, false},
+    {u"Twinkling night", 0xe8ecff, true},
 };
 
 bool NearColour(DWORD a, DWORD b, int tolerance) { return ChannelChange(a, b) <= tolerance; }
@@ -383,6 +385,49 @@ TEST_P(SlideOnScreen, BothGlassBallsAreWholeWithAMargin) {
                 name.c_str(), GetParam().name, lowest - bottom, darkest, darkestRow);
     EXPECT_GE(lowest - bottom, diameter / 10) << "the shadow shows below the disc";
     EXPECT_GE(darkest, 20) << "the shadow is darker than the background beside it";
+  }
+}
+
+// ---- Masked effects ---------------------------------------------------------------------------------------
+
+// An effect item whose mask gives it a shape of its own, and the frame's edges its shape must stay clear
+// of: an ellipse shows whole, a band across the sky keeps its soft top and bottom.
+struct MaskedEffect {
+  const char16_t* slide;
+  const char16_t* item;
+  bool sides;  // the left and right edges too
+};
+
+const MaskedEffect kMaskedEffects[] = {
+    {u"Twinkling night", u"Shifted copy", true},
+    {u"Twinkling night", u"Tiles", false},
+};
+
+// What the item changes (the frame with it against the frame without it) lies inside the frame, as far
+// from the edges it must keep clear of as its soft edge needs: a mask that reaches past what Fill keeps
+// shows its shape cut straight by the screen's edge.
+TEST_P(SlideOnScreen, MaskedEffectsKeepTheirShapeInsideTheFrame) {
+  for (const MaskedEffect& effect : kMaskedEffects) {
+    const std::string name = Narrow(effect.slide) + " / " + Narrow(effect.item);
+    SCOPED_TRACE(name);
+    double t = 0;
+    const int index = PlayFilled(effect.slide, t);
+    ASSERT_GE(index, 0);
+    const DS_ABObj* item = ObjectNamed(index, effect.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(Frame(t += 0.5));
+    const lumi_test::Pixels drawn = g_demoFrame, without = BarePicture(index, t, item);
+    ASSERT_EQ(drawn.width, GetParam().width);
+    const Blob shown = ChangedBounds(drawn, without, 8);
+    ASSERT_GT(shown.area, 0) << "the item changes nothing";
+    std::printf("[ numbers  ] %s at %s: changes x %u..%u, y %u..%u of %ux%u, %d pixels\n", name.c_str(), GetParam().name,
+                shown.left, shown.right, shown.top, shown.bottom, drawn.width, drawn.height, shown.area);
+    const UINT margin = std::max(4u, drawn.height / 100);
+    EXPECT_GE(shown.top, margin) << "it reaches the top edge";
+    EXPECT_LE(shown.bottom + margin, drawn.height) << "it reaches the bottom edge";
+    if (!effect.sides) continue;
+    EXPECT_GE(shown.left, margin) << "it reaches the left edge";
+    EXPECT_LE(shown.right + margin, drawn.width) << "it reaches the right edge";
   }
 }
 
