@@ -59,6 +59,11 @@ const SkyDisc kSkyDiscs[] = {
     {u"Rain over the hills", 0xfff1c1, false},
     {u"Sparks at night", 0xe8ecff, false},
     {u"Mirror lake", 0xffd27f, false},
+    {u"Autumn leaves", 0xffd27f, false},
+    {u"Bright morning", 0xfffbe8, false},
+    {u"Night panorama", 0xe8ecff, false},
+    {u"Night fire", 0xe8ecff, false},
+    {u"Sky over the lake", 0xfffbe8, false},
 };
 
 bool NearColour(DWORD a, DWORD b, int tolerance) { return ChannelChange(a, b) <= tolerance; }
