@@ -776,7 +776,7 @@ TEST_F(FireSlides, FireInTheHearthBurnsInsideTheOpening) {
   EXPECT_LT(outside, inside / 1000) << "flame pixels outside the opening, over three frames; inside: " << inside;
 }
 
-// The night fire fades out towards the sides of its area (columns 600 to 1800 of the 2400 x 800 panorama,
+// The night fire fades out towards the sides of its area (columns 800 to 1600 of the 2400 x 800 panorama,
 // rows 300 down to its bottom): along the area's side edges the flames have faded away, instead of
 // ending in a wall of flame cut straight down.
 TEST_F(FireSlides, NightFireFadesOutAtTheSidesOfItsArea) {
@@ -793,7 +793,7 @@ TEST_F(FireSlides, NightFireFadesOutAtTheSidesOfItsArea) {
     ASSERT_EQ(drawn.width, 1920u);
     const std::vector<char> flames = ChangedPixels(drawn, BarePicture(index, t, fire), 24);
     const FilledPicture fill(DemoSlideNamed(u"Night fire"), drawn.width, drawn.height);
-    const int left = Column(fill, 600), right = Column(fill, 1800), top = Row(fill, 300), bottom = Row(fill, 800);
+    const int left = Column(fill, 800), right = Column(fill, 1600), top = Row(fill, 300), bottom = Row(fill, 800);
     ASSERT_GT(left, strip);
     ASSERT_LT(right + strip, static_cast<int>(drawn.width));
     edges += Count(flames, drawn, left, left + strip, top, bottom) + Count(flames, drawn, right - strip, right, top, bottom);

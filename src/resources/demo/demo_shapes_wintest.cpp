@@ -65,6 +65,11 @@ const SkyDisc kSkyDiscs[] = {
     {u"Morning water", 0xfffbe8, true},
     {u"Daybreak on the lake", 0xfff1c1, false},
     {u"Twinkling night", 0xe8ecff, true},
+    {u"Autumn leaves", 0xffd27f, false},
+    {u"Bright morning", 0xfffbe8, false},
+    {u"Night panorama", 0xe8ecff, false},
+    {u"Night fire", 0xe8ecff, false},
+    {u"Sky over the lake", 0xfffbe8, false},
 };
 
 bool NearColour(DWORD a, DWORD b, int tolerance) { return ChannelChange(a, b) <= tolerance; }
@@ -428,6 +433,60 @@ TEST_P(SlideOnScreen, MaskedEffectsKeepTheirShapeInsideTheFrame) {
     if (!effect.sides) continue;
     EXPECT_GE(shown.left, margin) << "it reaches the left edge";
     EXPECT_LE(shown.right + margin, drawn.width) << "it reaches the right edge";
+  }
+}
+
+// ---- Items that roam or burn inside the part every screen keeps -------------------------------------------
+
+// An item drawn inside its slide's picture, not up to its edges: the night fire fades out at the sides of its
+// area (it stands on the picture's bottom edge), the birds and fish over the lake turn back where every screen
+// still shows them.
+struct InsideItem {
+  const char16_t* slide;
+  const char16_t* item;
+  bool onBottomEdge;  // the item stands on the picture's bottom edge by design
+};
+
+const InsideItem kInsideItems[] = {
+    {u"Night fire", u"Fire", true},
+    {u"Sky over the lake", u"Birds", false},
+    {u"Sky over the lake", u"Fish", false},
+};
+
+// The item's pixels (the frame with and without its render object) over six seconds keep clear of the frame's
+// edges: none in the outer two rows and columns, where a screen's edge would cut the item.
+TEST_P(SlideOnScreen, RoamingAndBurningItemsKeepClearOfTheFramesEdges) {
+  for (const InsideItem& inside : kInsideItems) {
+    const std::string name = Narrow(inside.slide) + " / " + Narrow(inside.item);
+    SCOPED_TRACE(name);
+    double t = 0;
+    const int index = PlayFilled(inside.slide, t);
+    ASSERT_GE(index, 0);
+    const DS_ABObj* object = ObjectNamed(index, inside.item);
+    ASSERT_NE(object, nullptr);
+    const UINT margin = 2;
+    int drawn = 0, atEdges = 0;
+    Blob bounds;
+    for (int round = 0; round < 12; ++round) {
+      ASSERT_TRUE(Frame(t += 0.5));
+      const lumi_test::Pixels frame = g_demoFrame;
+      ASSERT_EQ(frame.width, GetParam().width);
+      const std::vector<char> mine = ChangedPixels(frame, BarePicture(index, t, object), 24);
+      for (size_t i = 0; i < mine.size(); ++i) {
+        if (!mine[i]) continue;
+        const UINT x = static_cast<UINT>(i % frame.width), y = static_cast<UINT>(i / frame.width);
+        ++drawn;
+        bounds.left = std::min(bounds.left, x), bounds.right = std::max(bounds.right, x);
+        bounds.top = std::min(bounds.top, y), bounds.bottom = std::max(bounds.bottom, y);
+        const bool side = x < margin || x + margin >= frame.width;
+        const bool topOrBottom = y < margin || (y + margin >= frame.height && !inside.onBottomEdge);
+        if (side || topOrBottom) ++atEdges;
+      }
+    }
+    std::printf("[ numbers  ] %s at %s: %d pixels over 12 frames, %d at the frame's edges, within x %u..%u, y %u..%u\n",
+                name.c_str(), GetParam().name, drawn, atEdges, bounds.left, bounds.right, bounds.top, bounds.bottom);
+    EXPECT_GT(drawn, 12 * 100) << "the item's pixels over 12 frames";
+    EXPECT_EQ(atEdges, 0) << "the item's pixels at the frame's edges over 12 frames";
   }
 }
 
