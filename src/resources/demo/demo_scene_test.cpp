@@ -14,9 +14,15 @@
 
 #include "demo_expectations.h"
 #include "app/reader_list.h"
+#include "fx/fire_fx.h"
 #include "lights/light_2d.h"
 #include "lights/slide.h"
 #include "lights/slide_show.h"
+#include "objects3d/butterfly.h"
+#include "objects3d/clock.h"
+#include "particles/effect_particles.h"
+#include "particles/still_particles.h"
+#include "particles/swimmers.h"
 #include "picgen/picture_files.h"
 #include "particles/particle_objects.h"
 #include "scene/doc_res_manager.h"
@@ -198,6 +204,79 @@ TEST(SafeAreaTest, FillKeepsItOnEveryScreenShapeAndNoMoreAtTheNarrowestAndWidest
   const SafeArea wide = SafeAreaOf(1920, 1080);  // 16:9: the middle 70 % across, 75 % down
   EXPECT_NEAR(wide.left, 0.1484375, 1e-9);
   EXPECT_NEAR(wide.top, 0.125, 1e-9);
+}
+
+// What a slide is about, as its item places it in picture pixels: the rectangle a roaming item keeps to,
+// a still sprite's or the clock's square about its centre, the bolt's two ends, the fire's corners. It lies
+// in the safe area of the slide's picture, so that Fill shows it on every screen shape.
+struct PictureRect {
+  double left, top, right, bottom;
+};
+
+bool PlacedRect(DS_ABObj_Constructor* item, double w, double h, PictureRect* out) {
+  if (auto* clock = dynamic_cast<DS_ClockConstructor*>(item)) {
+    const double half = clock->size.GetValue() / 2.0, x = clock->rect.centreX.GetValue(), y = clock->rect.centreY.GetValue();
+    *out = {x - half, y - half, x + half, y + half};
+  } else if (auto* still = dynamic_cast<DS_StatObjConstructor*>(item)) {
+    const double half = still->size.GetValue() / 2.0;
+    const double x = still->placement.centreX.GetValue(), y = still->placement.centreY.GetValue();
+    *out = {x - half, y - half, x + half, y + half};
+  } else if (auto* bolt = dynamic_cast<DS_DischargeFXConstructor*>(item)) {
+    const D3DXVECTOR3 a = bolt->startPoint.GetValue(), b = bolt->endPoint.GetValue();
+    *out = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  } else if (auto* fire = dynamic_cast<DS_FireFX*>(item)) {
+    *out = {w, h, 0, 0};
+    for (const auto& corner : fire->area.corners) {
+      const D3DXVECTOR3 c = corner.GetValue();
+      *out = {std::min<double>(out->left, c.x), std::min<double>(out->top, c.y), std::max<double>(out->right, c.x),
+              std::max<double>(out->bottom, c.y)};
+    }
+  } else if (auto* view = dynamic_cast<DS_ViewObjCtrl*>(item)) {
+    *out = {view->x0 * w, view->y0 * h, view->x1 * w, view->y1 * h};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct SubjectItem {
+  const char16_t* slide;
+  const char16_t* item;
+};
+
+const SubjectItem kSubjectItems[] = {
+    {u"Butterflies over the meadow", u"Butterflies"}, {u"The clock", u"Clock"},
+    {u"Sky over the lake", u"Birds"},                 {u"Sky over the lake", u"Fish"},
+    {u"Rain over the hills", u"Flower"},              {u"Rain over the hills", u"Moon glint"},
+    {u"Rain over the hills", u"Lightning"},           {u"Sparks at night", u"Ghosts"},
+    {u"Sparks at night", u"Discharge"},               {u"Sparks at night", u"Bolt"},
+    {u"Night fire", u"Fire"},
+};
+
+TEST_F(DemoSceneTest, WhatEachSlideIsAboutLiesInTheSafeAreaOfItsPicture) {
+  for (const SubjectItem& want : kSubjectItems) {
+    const std::string label = std::string(want.slide, want.slide + std::char_traits<char16_t>::length(want.slide)) +
+                              " / " + std::string(want.item, want.item + std::char_traits<char16_t>::length(want.item));
+    SCOPED_TRACE(label);
+    const DemoSlide* picture = nullptr;
+    for (const DemoSlide& d : kDemoSlides)
+      if (std::u16string(d.name) == want.slide) picture = &d;
+    ASSERT_NE(picture, nullptr);
+    DS_ABObj_Constructor* item = nullptr;
+    for (const auto& slide : show->slides)
+      if (slide->name.GetValue() == want.slide)
+        for (const auto& candidate : slide->items)
+          if (candidate->name == want.item) item = candidate.get();
+    ASSERT_NE(item, nullptr);
+    const double w = picture->width, h = picture->height;
+    PictureRect r;
+    ASSERT_TRUE(PlacedRect(item, w, h, &r)) << typeid(*item).name();
+    const SafeArea safe = SafeAreaOf(w, h);
+    EXPECT_GE(r.left, safe.left * w - 1);
+    EXPECT_LE(r.right, safe.right * w + 1);
+    EXPECT_GE(r.top, safe.top * h - 1);
+    EXPECT_LE(r.bottom, safe.bottom * h + 1);
+  }
 }
 
 }  // namespace
