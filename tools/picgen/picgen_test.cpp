@@ -79,6 +79,9 @@ TEST(PictureRequestTest, RejectsUnknownKindsOptionsAndValues) {
       Request("mask", 8, 8, {{"shape", "ring"}}),
       Request("mask", 8, 8, {{"span", "0.6,0.4"}}),
       Request("mask", 8, 8, {{"soft", "0"}}),
+      Request("seabed", 8, 8, {{"floor", "0.3"}}),
+      Request("seabed", 8, 8, {{"floor", "high"}}),
+      Request("seabed", 8, 8, {{"seed", "1.5"}}),
   };
   for (const auto& r : bad) EXPECT_THROW(DrawPicture(r), PictureRequestError) << r.kind;
 }
@@ -780,4 +783,20 @@ TEST(PicturesTest, RippleStreaksRunAcrossThePicture) {
   EXPECT_LT(seamDown, 2.5 * down / 63 + 0.5) << "tiles down";
   EXPECT_LT(seamAlong, 2.5 * along / 63 + 0.5) << "tiles along";
   EXPECT_THROW(DrawPicture(Request("ripple", 8, 8, {{"streaks", "1"}})), PictureRequestError);
+}
+
+// The seabed's sandy floor starts where asked: below its edge the rows are sand (redder than blue) across
+// nearly the whole width, above it water; by default the floor lies lower, leaving those rows water.
+TEST(PicturesTest, SeabedFloorLiesWhereAsked) {
+  auto sandyShare = [](const Picture& p, int y) {
+    int sandy = 0;
+    for (int x = 0; x < p.width(); ++x) sandy += p.At(x, y).r > p.At(x, y).b ? 1 : 0;
+    return static_cast<double>(sandy) / p.width();
+  };
+  const Picture raised = DrawPicture(Request("seabed", 300, 200, {{"seed", "3"}, {"floor", "0.6"}}));
+  const Picture plain = DrawPicture(Request("seabed", 300, 200, {{"seed", "3"}}));
+  EXPECT_GT(sandyShare(raised, 136), 0.8);  // 0.68 of the height
+  EXPECT_LT(sandyShare(raised, 100), 0.1);  // 0.5: water above the floor's edge (0.53..0.6)
+  EXPECT_LT(sandyShare(plain, 136), 0.1);
+  EXPECT_GT(sandyShare(plain, 176), 0.8);  // 0.88
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -22,15 +23,23 @@ double Rand(uint32_t i, uint32_t salt, uint32_t seed) {
   return (Mix32(i * 0x9e3779b9u ^ Mix32(salt + 0x632be5abu * (seed + 1))) & 0xFFFFFFu) / 16777216.0;
 }
 
-long IntOption(const PictureRequest& r, const std::string& name, long fallback, long lo, long hi) {
+// A number option between lo and hi; whole numbers only when whole is set.
+double NumberOption(const PictureRequest& r, const std::string& name, double fallback, double lo, double hi, bool whole) {
   auto it = r.options.find(name);
   if (it == r.options.end()) return fallback;
   char* end = nullptr;
-  const long n = std::strtol(it->second.c_str(), &end, 10);
-  if (it->second.empty() || *end || n < lo || n > hi)
-    throw PictureRequestError(name + "=" + it->second + ": a whole number from " + std::to_string(lo) + " to " +
-                              std::to_string(hi) + " is needed");
+  const double n = std::strtod(it->second.c_str(), &end);
+  if (it->second.empty() || *end || !(n >= lo && n <= hi) || (whole && n != std::floor(n))) {
+    char range[64];
+    std::snprintf(range, sizeof range, " from %.10g to %.10g is needed", lo, hi);
+    throw PictureRequestError(name + "=" + it->second + ": " + (whole ? "a whole number" : "a number") + range);
+  }
   return n;
+}
+
+long IntOption(const PictureRequest& r, const std::string& name, long fallback, long lo, long hi) {
+  return static_cast<long>(NumberOption(r, name, static_cast<double>(fallback), static_cast<double>(lo),
+                                        static_cast<double>(hi), true));
 }
 
 void OnlyOptions(const PictureRequest& r, std::initializer_list<const char*> allowed) {
@@ -88,8 +97,9 @@ Picture RipplePicture(const PictureRequest& r) {
 }
 
 Picture SeabedPicture(const PictureRequest& r) {
-  OnlyOptions(r, {"seed"});
+  OnlyOptions(r, {"seed", "floor"});
   const uint32_t seed = static_cast<uint32_t>(IntOption(r, "seed", 1, 0, 0x7FFFFFFF));
+  const double floorShare = NumberOption(r, "floor", 0.8, 0.4, 0.95, false);
   const double w = r.width, h = r.height, s = std::min(w, h);
   Picture p(r.width, r.height, false);
   const Rgba shallow = RgbHex(0x58c4d0), deep = RgbHex(0x062c48), shaft = RgbHex(0xe8fff4);
@@ -121,7 +131,7 @@ Picture SeabedPicture(const PictureRequest& r) {
   std::vector<double> floorTop(r.width);
   for (int x = 0; x < r.width; ++x) {
     const double u = (x + 0.5) / w;
-    floorTop[x] = h * (0.8 - 0.07 * TileableNoise(u, 0.5, 3, seed + 21));
+    floorTop[x] = h * (floorShare - 0.07 * TileableNoise(u, 0.5, 3, seed + 21));
     for (int y = std::max(0, static_cast<int>(floorTop[x])); y < r.height; ++y) {
       const double marks = 0.5 + 0.5 * std::sin((x + 0.5) / s * 90 + 6 * TileableNoise(u, (y + 0.5) / h, 4, seed + 22));
       Rgba c = Mix(sand, sandDark, 0.25 + 0.4 * marks * ((y - floorTop[x]) / (h - floorTop[x] + 1)));
