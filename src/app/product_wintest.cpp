@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -91,6 +93,7 @@ class Product {
   Product& operator=(const Product&) = delete;
 
   bool started() const { return process_ != nullptr; }
+  HANDLE process() const { return process_; }
   DWORD pid() const { return pid_; }
   bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
   // The exit code, or STILL_ACTIVE when it has not ended within timeoutMs.
@@ -395,6 +398,20 @@ bool WaitPumping(Pred pred, DWORD timeoutMs) {
   return true;
 }
 
+// The full path of a library as loaded in another process of this architecture; empty when it has none.
+std::wstring LoadedLibraryPath(HANDLE process, const wchar_t* name) {
+  HMODULE modules[512];
+  DWORD bytes = 0;
+  if (!EnumProcessModules(process, modules, sizeof(modules), &bytes)) return L"";
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameExW(process, modules[i], path, MAX_PATH);
+    const wchar_t* file = wcsrchr(path, L'\\');
+    if (file && lstrcmpiW(file + 1, name) == 0) return path;
+  }
+  return L"";
+}
+
 // A full run: needs the embedded scene.
 class ProductRunTest : public ProductTest {
  protected:
@@ -416,6 +433,20 @@ TEST_F(ProductRunTest, RunsWithItsTrayIconSuspendsResumesAndExitsWithCode0) {
   EXPECT_GT(TrayIconMessages(0), adds);
   EXPECT_TRUE(IsWindowVisible(manager));
   EXPECT_EQ(GetWindow(view_, GW_CHILD), manager);
+
+  // Windows started it with its manifest: the common controls it loaded are the version 6 assembly's, and
+  // its settings dialog (shown: no settings were stored), made of them, shows its volume slider.
+  HWND dialog = p.Dialog(L"Settings");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  HWND slider = GetDlgItem(dialog, IDC_VOLUME);
+  EXPECT_TRUE(slider && IsWindowVisible(slider));
+  std::wstring comctl = LoadedLibraryPath(p.process(), L"comctl32.dll");
+  for (wchar_t& c : comctl) c = towlower(c);
+  std::printf("[ numbers  ] the program's comctl32.dll: %ls\n", comctl.c_str());
+  EXPECT_TRUE(comctl.find(L"\\winsxs\\") != std::wstring::npos &&
+              comctl.find(L"_microsoft.windows.common-controls_6595b64144ccf1df_6.") != std::wstring::npos)
+      << "not the version 6 assembly's: " << std::string(comctl.begin(), comctl.end());
 
   // Suspend hides the window and removes the icon; resume brings both back.
   PostMessageW(manager, kSuspendWallpaper, 0, 0);

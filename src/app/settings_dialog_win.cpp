@@ -105,6 +105,10 @@ void DrawBanner(HWND dialog) {
 }  // namespace
 
 int CreateSettingsDialog(bool force) {
+  // The volume slider is a common control: its class is registered, from the common controls the program's
+  // manifest names, before the template is made into windows.
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
   g_App.settingsDialog = CreateDialogParamW(g_App.instance, MAKEINTRESOURCEW(IDD_SETTINGS), g_App.manager,
                                             SettingsDlgProc, 0);
   if (g_App.settingsDialog && (g_App.showDialog != 0 || force)) ShowWindow(g_App.settingsDialog, SW_SHOW);
