@@ -69,9 +69,26 @@ int SettingsGroupRight(HWND dialog) {
   return right;
 }
 
-// The banner picture at (12, 12), as wide as the dialog's content: from there to the settings group's right
+typedef UINT(WINAPI* GetDpiForWindowFn)(HWND);
+// Windows 10 1607 and later; null before, where every window has the system's dots per inch.
+const GetDpiForWindowFn g_GetDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+    reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetDpiForWindow")));
+
+// The dots per inch the dialog is laid out for: its monitor's where each monitor has a scale of its own
+// (Windows scales a dialog made from a template when it moves to another), else the system's.
+int DialogDpi(HWND dialog) {
+  if (g_GetDpiForWindow)
+    if (UINT dpi = g_GetDpiForWindow(dialog)) return static_cast<int>(dpi);
+  HDC dc = GetDC(dialog);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 0;
+  if (dc) ReleaseDC(dialog, dc);
+  return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The banner picture 12 pixels in from the top left (at 100 % scaling; the margin grows with the dialog's
+// scale as its controls do), as wide as the dialog's content: from there to the settings group's right
 // edge, its height in proportion (its own size when the dialog has no group). The group's place follows the
-// dialog's font, the picture's size does not. A missing or unreadable picture draws nothing.
+// dialog's font and scale, the picture's size does not. A missing or unreadable picture draws nothing.
 void DrawBanner(HWND dialog) {
   HMODULE self = GetModuleHandleW(nullptr);
   HRSRC res = FindResourceW(self, MAKEINTRESOURCEW(IDR_SETTINGS_BANNER), L"DDS");
@@ -89,7 +106,8 @@ void DrawBanner(HWND dialog) {
   if (SUCCEEDED(CreateStreamOnHGlobal(copy, FALSE, stream.Out())) && stream) {
     Gdiplus::Image* picture = Gdiplus::Image::FromStream(stream);
     if (picture && picture->GetLastStatus() == Gdiplus::Ok) {
-      const int left = 12, top = 12, right = SettingsGroupRight(dialog);
+      const int margin = MulDiv(12, DialogDpi(dialog), USER_DEFAULT_SCREEN_DPI);
+      const int left = margin, top = margin, right = SettingsGroupRight(dialog);
       const INT width = static_cast<INT>(picture->GetWidth()), height = static_cast<INT>(picture->GetHeight());
       const INT shownWidth = right > left ? right - left : width;
       const INT shownHeight = width > 0 ? static_cast<INT>(static_cast<long long>(height) * shownWidth / width) : height;
@@ -154,6 +172,12 @@ INT_PTR CALLBACK SettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       DrawBanner(dialog);
       return TRUE;
     }
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale: Windows scales the dialog and its controls itself (the default
+      // handling goes on). The banner follows at the next paint, which must cover the whole dialog so that
+      // the face shows again where a larger banner was.
+      InvalidateRect(dialog, nullptr, TRUE);
+      return FALSE;
     case WM_COMMAND:
       HandleSettingsCommand(wParam, g_App, dialog);
       return TRUE;

@@ -276,7 +276,40 @@ TEST_F(ShellControlsTest, DialogControlsChangeAndSaveTheSettings) {
                                                       "open https://www.lumivane.org/help/faq.html"}));
 }
 
-TEST_F(ShellControlsTest, DialogPaintsItsBanner) {
+// The dots per inch the dialog is laid out for, as the platform tells them.
+int DpiOf(HWND window) {
+  typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
+  auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetDpiForWindow")));
+  return getDpi ? static_cast<int>(getDpi(window)) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// Keeps what the window shows as a PNG in the build's frames folder, named after the running test, so that a
+// person can look at it (at other display scales too: run the test in a Wine prefix of that scale).
+void KeepWindowPicture(HWND window) {
+#ifdef LUMI_FRAMES_DIR
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  RECT r;
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  HDC copy = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, r.right, r.bottom);
+  HGDIOBJ old = SelectObject(copy, bitmap);
+  BitBlt(copy, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+  SelectObject(copy, old);
+  DeleteDC(copy);
+  ReleaseDC(window, dc);
+  const std::string path = std::string(LUMI_FRAMES_DIR) + "/" + test->test_suite_name() + "." + test->name() + ".png";
+  CreateDirectoryA(LUMI_FRAMES_DIR, nullptr);
+  const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+  Gdiplus::Bitmap(bitmap, nullptr).Save(std::wstring(path.begin(), path.end()).c_str(), &png, nullptr);
+  DeleteObject(bitmap);
+#else
+  (void)window;
+#endif
+}
+
+TEST_F(ShellControlsTest, DialogPaintsItsBannerAndShowsEveryControl) {
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
@@ -289,23 +322,77 @@ TEST_F(ShellControlsTest, DialogPaintsItsBanner) {
   // The settings group as the dialog's font places it (its rectangle in the dialog's template).
   RECT group = {121, 78, 121 + 132, 78 + 102};
   ASSERT_TRUE(MapDialogRect(dlg, &group));
-  // Read the banner back from the window: it spans from 12 pixels in to the group's right edge, above the
+  // The banner's margin: 12 pixels at 100 % scaling, more as the dialog is scaled up.
+  const int dpi = DpiOf(dlg), margin = MulDiv(12, dpi, USER_DEFAULT_SCREEN_DPI);
+  // Read the banner back from the window: it spans from the margin to the group's right edge, above the
   // group: the banner's sky inside, the dialog's face beyond its right end and between it and the group.
   HDC dc = GetDC(dlg);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const COLORREF left = GetPixel(dc, 12 + 5, 12 + 5), middle = GetPixel(dc, (12 + group.right) / 2, 12 + 5);
-  const COLORREF right = GetPixel(dc, group.right - 4, 12 + 5), beyond = GetPixel(dc, group.right + 4, 12 + 5);
-  const COLORREF below = GetPixel(dc, (12 + group.right) / 2, group.top - 2);
+  const COLORREF left = GetPixel(dc, margin + 5, margin + 5), middle = GetPixel(dc, (margin + group.right) / 2, margin + 5);
+  const COLORREF right = GetPixel(dc, group.right - 4, margin + 5), beyond = GetPixel(dc, group.right + 4, margin + 5);
+  const COLORREF before = GetPixel(dc, margin - 2, margin + 5), above = GetPixel(dc, (margin + group.right) / 2, margin - 2);
+  const COLORREF below = GetPixel(dc, (margin + group.right) / 2, group.top - 2);
   ReleaseDC(dlg, dc);
-  Gdiplus::GdiplusShutdown(token);
-  if (middle == CLR_INVALID) GTEST_SKIP() << "the window's pixels cannot be read back here";
-  std::printf("[ numbers  ] settings group's right edge at x %ld, top at y %ld\n", group.right, group.top);
+  KeepWindowPicture(dlg);
+  if (middle == CLR_INVALID) {
+    Gdiplus::GdiplusShutdown(token);
+    GTEST_SKIP() << "the window's pixels cannot be read back here";
+  }
+  std::printf("[ numbers  ] %d dpi: settings group's right edge at x %ld, top at y %ld\n", dpi, group.right, group.top);
   for (COLORREF inside : {left, middle, right}) {
     EXPECT_NE(inside, face);
     EXPECT_LT(GetRValue(inside) + GetGValue(inside), 2 * GetBValue(inside)) << "a blue evening sky: " << std::hex << inside;
   }
+  EXPECT_EQ(before, face) << "the banner starts at its margin";
+  EXPECT_EQ(above, face) << "the banner starts at its margin";
   EXPECT_EQ(beyond, face) << "the banner ends at the group's right edge";
   EXPECT_EQ(below, face) << "the banner ends above the group";
+
+  // Every control of the template shows: visible, whole inside the dialog, none under the banner (all lie
+  // in the group's rows or below). Its push buttons are the common controls' version 6 ones (only those
+  // tell their ideal size), which the program's manifest brings.
+  RECT client;
+  GetClientRect(dlg, &client);
+  int controls = 0, buttons = 0;
+  for (HWND child = GetWindow(dlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++controls) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    SCOPED_TRACE(testing::Message() << "control " << controls << ", id " << GetDlgCtrlID(child));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_TRUE(r.left >= 0 && r.top >= group.top && r.right <= client.right && r.bottom <= client.bottom)
+        << r.left << "," << r.top << " to " << r.right << "," << r.bottom << " in " << client.right << " x " << client.bottom;
+    wchar_t kind[32] = {};
+    GetClassNameW(child, kind, 32);
+    const LONG type = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+    if (lstrcmpiW(kind, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+      ++buttons;
+      SIZE ideal = {};
+      EXPECT_TRUE(SendMessageW(child, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+          << "not a common controls 6 button";
+    }
+  }
+  EXPECT_EQ(controls, 17);
+  EXPECT_EQ(buttons, 3);
+  Gdiplus::GdiplusShutdown(token);
+}
+
+TEST_F(ShellControlsTest, DialogRepaintsWhollyWhenMovedToAnotherScale) {
+  g_App.showDialog = 1;
+  CreateSettingsDialog(false);
+  HWND dlg = g_App.settingsDialog;
+  ASSERT_NE(dlg, nullptr);
+  UpdateWindow(dlg);
+  RECT dirty;
+  ASSERT_FALSE(GetUpdateRect(dlg, &dirty, FALSE));
+  // What Windows sends a dialog that moves to a monitor of 150 %, with the rectangle it suggests.
+  RECT suggested;
+  GetWindowRect(dlg, &suggested);
+  SendMessageW(dlg, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT client;
+  GetClientRect(dlg, &client);
+  ASSERT_TRUE(GetUpdateRect(dlg, &dirty, FALSE)) << "nothing left to repaint: the old banner would stay";
+  EXPECT_TRUE(EqualRect(&dirty, &client));
 }
 
 // Runs inside the menu's modal loop: notes whether a popup menu is open, then closes it.

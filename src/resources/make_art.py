@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's icon (lumivane.ico: 16, 32 and 48 pixels) and the settings banner (banner.png,
-430 x 100: as wide as the dialog's content at the usual dialog font; the dialog scales it to its own width)
-from scratch, so that both are ours. Run it again after changing a drawing; the outputs are
-kept in the tree."""
+"""Draws the program's icon (lumivane.ico: 16 to 64 pixels, the small and large icon sizes from 100 to 200 %
+display scaling) and the settings banner (banner.png, 860 x 200: twice as wide as the dialog's content at the
+usual dialog font and 100 %, so that the dialog, which scales it to its own width, shrinks it at every
+scaling up to 200 % rather than blowing it up) from scratch, so that both are ours. Run it again after
+changing a drawing; the outputs are kept in the tree."""
 import math
 import struct
 import sys
@@ -67,33 +68,43 @@ def write_ico(path, sizes):
 
 
 def banner_pixel(x, y, w, h):
-    """The banner: an evening sky over two slow waves, with a few points of light."""
-    t = y / (h - 1)
+    """The banner: an evening sky over two slow waves, with a few points of light. Lengths are in hundredths
+    of the banner's height, so that it draws alike at any size. Returns (r, g, b) as floats."""
+    s = h / 100.0
+    t = y / h
     sky = mix((30, 40, 110), (200, 110, 150), t)
     for k, (amp, phase, level, col) in enumerate(
             [(9.0, 0.0, 0.62, (60, 50, 130)), (6.0, 1.7, 0.78, (35, 30, 90))]):
-        wave = level * h + amp * math.sin(x / w * 2 * math.pi * (1.3 + k * 0.6) + phase)
+        wave = level * h + amp * s * math.sin(x / w * 2 * math.pi * (1.3 + k * 0.6) + phase)
         if y > wave:
             depth = min(1.0, (y - wave) / (h * 0.4))
             sky = mix(col, (20, 20, 60), depth)
     for sx, sy, rad in [(40, 18, 2.5), (95, 34, 1.8), (160, 12, 2.2), (228, 28, 1.6), (300, 16, 2.8), (345, 40, 1.5)]:
-        d = math.hypot(x - sx * w / 370, y - sy)
+        d = math.hypot(x - sx * w / 370, y - sy * s) / s
         if d < rad * 2.5:
             sky = mix(sky, (255, 245, 210), max(0.0, 1.0 - d / (rad * 2.5)) ** 2)
     # The vane of the icon, large, at the left.
-    vx, vy = x - 30, y - 10
+    vx, vy = x / s - 30, y / s - 10
     d = math.hypot(vx + 40, vy - 130) - 130
     if abs(d) < 10 and 0 <= vx <= 120:
         sky = mix(sky, (255, 236, 170), (1.0 - abs(d) / 10) * (1.0 - vx / 130))
-    return tuple(clamp(c) for c in sky)
+    return sky
 
 
-def write_png(path, w, h, pixel):
+def write_png(path, w, h, pixel, samples=4):
+    """A picture of w x h pixels, each the mean of samples x samples points of the drawing across it, so
+    that its edges are smooth however the dialog scales it."""
     raw = bytearray()
+    n = samples * samples
     for y in range(h):
         raw.append(0)
         for x in range(w):
-            raw += bytes(pixel(x, y, w, h))
+            total = [0.0, 0.0, 0.0]
+            for j in range(samples):
+                for i in range(samples):
+                    c = pixel(x + (i + 0.5) / samples, y + (j + 0.5) / samples, w, h)
+                    total = [total[k] + c[k] for k in range(3)]
+            raw += bytes(clamp(v / n) for v in total)
 
     def chunk(kind, data):
         body = kind + data
@@ -107,5 +118,5 @@ def write_png(path, w, h, pixel):
 
 if __name__ == "__main__":
     out = sys.argv[1] if len(sys.argv) > 1 else "."
-    write_ico(out + "/lumivane.ico", [16, 32, 48])
-    write_png(out + "/banner.png", 430, 100, banner_pixel)
+    write_ico(out + "/lumivane.ico", [16, 20, 24, 32, 40, 48, 64])
+    write_png(out + "/banner.png", 860, 200, banner_pixel)

@@ -195,8 +195,9 @@ TEST(Resources, IconAndBanner) {
   ASSERT_GE(SizeofResource(self, res), 33u);
   EXPECT_EQ(memcmp(png, "\x89PNG\r\n\x1a\n", 8), 0);
   auto be32 = [](const BYTE* p) { return DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | p[3]; };
-  EXPECT_EQ(be32(png + 16), 430u);
-  EXPECT_EQ(be32(png + 20), 100u);
+  // Twice the width of the dialog's content at 100 %: the dialog shrinks it to fit up to 200 % scaling.
+  EXPECT_EQ(be32(png + 16), 860u);
+  EXPECT_EQ(be32(png + 20), 200u);
 }
 
 // The lake's bump source: executable picture 2, a 256 x 256 PNG.
