@@ -6,6 +6,8 @@ are about, so a program that always succeeds stands in for the scene tests).
 
     tests/package/check_package_test.py <package.zip>
 """
+import importlib.machinery
+import importlib.util
 import os
 import struct
 import subprocess
@@ -19,24 +21,21 @@ CHECK = os.path.join(ROOT, "scripts", "check-package")
 PACKAGE = None
 
 
+def load_check():
+    """scripts/check-package as a module, for its reading of Windows programs."""
+    loader = importlib.machinery.SourceFileLoader("check_package", CHECK)
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
 def without_manifest(exe):
     """The executable with its manifest's resource type (24) renumbered, so that nothing finds it: Windows
     looks a manifest up by type 24 and id 1, as the check does."""
+    pe = load_check().Pe(exe)
+    root = pe.offset(pe.dirs[2][0])
     data = bytearray(exe)
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    nsections = struct.unpack_from("<H", data, pe + 6)[0]
-    opt_size = struct.unpack_from("<H", data, pe + 20)[0]
-    opt = pe + 24
-    dirs = opt + (96 if struct.unpack_from("<H", data, opt)[0] == 0x10B else 112)
-    rva = struct.unpack_from("<I", data, dirs + 8 * 2)[0]
-    for i in range(nsections):
-        s = opt + opt_size + 40 * i
-        vsize, va, rawsize, raw = struct.unpack_from("<IIII", data, s + 8)
-        if va <= rva < va + max(vsize, rawsize):
-            root = raw + rva - va
-            break
-    else:
-        raise ValueError("no resource section")
     named, ids = struct.unpack_from("<HH", data, root + 12)
     for i in range(named, named + ids):
         entry = root + 16 + 8 * i

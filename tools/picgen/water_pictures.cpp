@@ -1,9 +1,9 @@
 #include "picgen/water_pictures.h"
 
+#include "picgen/picture_options.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -21,31 +21,6 @@ uint32_t Mix32(uint32_t h) {
 // A deterministic number in 0..1 for (i, salt) under seed.
 double Rand(uint32_t i, uint32_t salt, uint32_t seed) {
   return (Mix32(i * 0x9e3779b9u ^ Mix32(salt + 0x632be5abu * (seed + 1))) & 0xFFFFFFu) / 16777216.0;
-}
-
-// A number option between lo and hi; whole numbers only when whole is set.
-double NumberOption(const PictureRequest& r, const std::string& name, double fallback, double lo, double hi, bool whole) {
-  auto it = r.options.find(name);
-  if (it == r.options.end()) return fallback;
-  char* end = nullptr;
-  const double n = std::strtod(it->second.c_str(), &end);
-  if (it->second.empty() || *end || !(n >= lo && n <= hi) || (whole && n != std::floor(n))) {
-    char range[64];
-    std::snprintf(range, sizeof range, " from %.10g to %.10g is needed", lo, hi);
-    throw PictureRequestError(name + "=" + it->second + ": " + (whole ? "a whole number" : "a number") + range);
-  }
-  return n;
-}
-
-long IntOption(const PictureRequest& r, const std::string& name, long fallback, long lo, long hi) {
-  return static_cast<long>(NumberOption(r, name, static_cast<double>(fallback), static_cast<double>(lo),
-                                        static_cast<double>(hi), true));
-}
-
-void OnlyOptions(const PictureRequest& r, std::initializer_list<const char*> allowed) {
-  for (const auto& o : r.options)
-    if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return o.first == a; }))
-      throw PictureRequestError("picture kind " + r.kind + " takes no option " + o.first);
 }
 
 // Crossing sine ripples with whole wave numbers, so that the field tiles; 0..1. With streaks, the waves
@@ -70,10 +45,10 @@ double RippleHeight(double u, double v, uint32_t seed, int streaks) {
 }  // namespace
 
 Picture RipplePicture(const PictureRequest& r) {
-  OnlyOptions(r, {"seed", "normals", "streaks"});
-  const uint32_t seed = static_cast<uint32_t>(IntOption(r, "seed", 1, 0, 0x7FFFFFFF));
-  const long normals = IntOption(r, "normals", 0, 1, 100);
-  const int streaks = static_cast<int>(IntOption(r, "streaks", 0, 2, 128));
+  const PictureOptions o(r, {"seed", "normals", "streaks"});
+  const uint32_t seed = o.Seed();
+  const long normals = o.Int("normals", 0, 1, 100);
+  const int streaks = static_cast<int>(o.Int("streaks", 0, 2, 128));
   const int w = r.width, h = r.height;
   std::vector<double> height(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
@@ -97,9 +72,9 @@ Picture RipplePicture(const PictureRequest& r) {
 }
 
 Picture SeabedPicture(const PictureRequest& r) {
-  OnlyOptions(r, {"seed", "floor"});
-  const uint32_t seed = static_cast<uint32_t>(IntOption(r, "seed", 1, 0, 0x7FFFFFFF));
-  const double floorShare = NumberOption(r, "floor", 0.8, 0.4, 0.95, false);
+  const PictureOptions o(r, {"seed", "floor"});
+  const uint32_t seed = o.Seed();
+  const double floorShare = o.Real("floor", 0.8, 0.4, 0.95);
   const double w = r.width, h = r.height, s = std::min(w, h);
   Picture p(r.width, r.height, false);
   const Rgba shallow = RgbHex(0x58c4d0), deep = RgbHex(0x062c48), shaft = RgbHex(0xe8fff4);
